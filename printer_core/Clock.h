@@ -1,0 +1,19 @@
+#pragma once
+// Every prescribed pause and time-out goes through here, so that one setting
+// can shorten them all in tests while production keeps the prescribed values.
+//
+// RFID_CLOCK_SCALE: a factor applied to every wait (default 1; 0 makes waits
+// instant, 0.01 makes a 5000 ms time-out 50 ms).
+#include <QtGlobal>
+
+namespace rfid::clock {
+
+inline constexpr const char* kScaleVariable = "RFID_CLOCK_SCALE";
+
+double scale();
+// The prescribed milliseconds after scaling, never below 0.
+int scaledMs(int prescribedMs);
+// Blocks the calling thread for the scaled time (no message pumping).
+void sleepMs(int prescribedMs);
+
+} // namespace rfid::clock
