@@ -55,6 +55,11 @@ struct RAdjustInfo {
     int RBN_ADJ_BK = 0;
 };
 
+// The path rule: PathDefault is the parent of programFile's folder (a program
+// in the root folder keeps the root), PathExe = PathDefault + "EXE/",
+// IniFileInfo = PathExe + "CONFIG.INI".
+RPathinfo MakePathInfo(const QString& programFile);
+
 class TiniOption {
 public:
     // programFile: the running program's file; empty means this process's own
@@ -66,7 +71,10 @@ public:
     // be written; the old file then stays whole.
     void SaveToIniFile();
 
+    // A digit string made from the first 9 characters of SrcDT.
     QString DtEncoding(const QString& SrcDT) const;
+    // The 6 characters of an encoding of 6; throws EConvertError on a text
+    // without digits where the encoding puts them.
     QString DtDecoding(const QString& SrcDT) const;
     static QString FmtAdd(int iSoc, int iLen, QChar sChar);
     static QVariant func_IIF(bool Condition, const QVariant& TVal, const QVariant& FVal);
@@ -85,15 +93,26 @@ private:
 extern TiniOption* gIni;
 
 // --- text routines ---------------------------------------------------------
+// The platform's whole-number conversion: optional leading blanks, an optional
+// sign and decimal digits, within 32 bits; anything else throws EConvertError.
+int StrToInt(const QString& S);
+// As StrToInt, but gives iDefault where StrToInt would throw.
+int StrToIntDef(const QString& S, int iDefault);
+
 bool IsNumberStr(const QString& S);
 QString LPadStr(const QString& S, QChar Ch, int Width);
 QString IntToBinStr(int V);
 int BinStrToInt(const QString& S);
 // Throws EConvertError for a number that is not whole ("1.5").
 QString CharTo6BitStr(const QString& S);
-// Each character as a pair of the printer's two-byte font (see cp949).
+// Each character as a pair of the printer's two-byte font (see cp949). A
+// character that has no pair in the code page becomes one U+FFFD; the result
+// never holds a NUL. Pumps pending events once per character.
 QString ToDoubleByteStr(const QString& S);
+// As ToDoubleByteStr, but stops once N code-page bytes of S are converted (the
+// character that reaches N is converted whole; at least one character).
 QString ToDoubleByteStrN(const QString& S, int N);
+// Dotted IPv4 address of this host, empty when there is none.
 QString GetLocalIPAddr();
 QString FormatYmdStr(const QString& S, const QString& Sep);
 

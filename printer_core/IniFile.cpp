@@ -1,0 +1,230 @@
+#include "IniFile.h"
+
+#include "CodePage.h"
+#include "Errors.h"
+#include "UCommon.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QtEndian>
+
+#include <optional>
+
+namespace {
+
+const QByteArray kUtf16LeMark("\xFF\xFE", 2);
+
+bool isBlank(QChar c) {
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+QString trimBlanks(QStringView text) {
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && isBlank(text[first]))
+        ++first;
+    while (last > first && isBlank(text[last - 1]))
+        --last;
+    return text.mid(first, last - first).toString();
+}
+
+// "[NAME]" (blanks around and inside the brackets allowed): NAME.
+std::optional<QString> sectionNameOf(const QString& text) {
+    const QString trimmed = trimBlanks(text);
+    if (!trimmed.startsWith(QLatin1Char('[')))
+        return std::nullopt;
+    const qsizetype close = trimmed.indexOf(QLatin1Char(']'));
+    return trimBlanks(QStringView(trimmed).mid(1, close < 0 ? -1 : close - 1));
+}
+
+// "KEY=value": KEY, without the blanks around it.
+std::optional<QString> keyNameOf(const QString& text) {
+    const qsizetype equals = text.indexOf(QLatin1Char('='));
+    if (equals < 0)
+        return std::nullopt;
+    return trimBlanks(QStringView(text).left(equals));
+}
+
+QString valueOf(const QString& text) {
+    QString value = trimBlanks(QStringView(text).mid(text.indexOf(QLatin1Char('=')) + 1));
+    if (value.size() >= 2 && value.front() == value.back() &&
+        (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\'')))
+        value = value.mid(1, value.size() - 2);
+    return value;
+}
+
+bool sameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// Writable as the target system sees it: a file without any write permission
+// bit is read-only even for the administrator.
+bool isWritableFile(const QFileInfo& info) {
+    const auto writeBits = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    return info.isWritable() && (info.permissions() & writeBits);
+}
+
+QString utf16LeToString(const QByteArray& bytes) {
+    QString text(bytes.size() / 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        text[i] = QChar(qFromLittleEndian<quint16>(bytes.constData() + 2 * i));
+    return text;
+}
+
+QByteArray stringToUtf16Le(const QString& text) {
+    QByteArray bytes(text.size() * 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        qToLittleEndian<quint16>(text[i].unicode(), bytes.data() + 2 * i);
+    return bytes;
+}
+
+// Splits after every LF; a piece's CR before its LF belongs to its end.
+template <typename Text> QList<std::pair<Text, QString>> splitLines(const Text& all) {
+    QList<std::pair<Text, QString>> lines;
+    qsizetype start = 0;
+    while (start < all.size()) {
+        const qsizetype lf = all.indexOf('\n', start);
+        if (lf < 0) {
+            lines.append({all.mid(start), QString()});
+            break;
+        }
+        const bool crlf = lf > start && all.at(lf - 1) == '\r';
+        const qsizetype contentEnd = crlf ? lf - 1 : lf;
+        lines.append(
+            {all.mid(start, contentEnd - start), crlf ? QStringLiteral("\r\n") : QStringLiteral("\n")});
+        start = lf + 1;
+    }
+    return lines;
+}
+
+} // namespace
+
+IniFile::IniFile(const QString& fileName) : mFileName(fileName) {
+    QFile file(fileName);
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        mUnreadable = true;
+        return;
+    }
+    parse(file.readAll());
+}
+
+void IniFile::parse(const QByteArray& bytes) {
+    if (bytes.startsWith(kUtf16LeMark)) {
+        mEncoding = Encoding::Utf16LE;
+        const QByteArray body = bytes.mid(kUtf16LeMark.size());
+        if (body.size() % 2)
+            mTrailingByte = body.right(1);
+        for (const auto& [text, ending] : splitLines(utf16LeToString(body)))
+            mLines.append(Line{stringToUtf16Le(text), text, ending});
+        return;
+    }
+    for (const auto& [content, ending] : splitLines(bytes))
+        mLines.append(Line{content, cp949::decode(content), ending});
+}
+
+IniFile::KeyPosition IniFile::find(const QString& section, const QString& key) const {
+    KeyPosition position;
+    for (qsizetype i = 0; i < mLines.size(); ++i) {
+        const QString& text = mLines[i].text;
+        if (const auto name = sectionNameOf(text)) {
+            if (position.sectionLine >= 0)
+                break; // the first section of that name is the one
+            if (sameName(*name, section))
+                position.sectionLine = position.lastFilledLine = i;
+            continue;
+        }
+        if (position.sectionLine < 0)
+            continue;
+        if (!trimBlanks(text).isEmpty())
+            position.lastFilledLine = i;
+        const auto name = keyNameOf(text);
+        if (name && sameName(*name, key)) {
+            position.keyLine = i;
+            break;
+        }
+    }
+    return position;
+}
+
+QString IniFile::readString(const QString& section, const QString& key, const QString& defaultValue) const {
+    const KeyPosition position = find(section, key);
+    if (position.keyLine < 0)
+        return defaultValue;
+    return valueOf(mLines[position.keyLine].text).left(kMaxValueLength);
+}
+
+int IniFile::readInteger(const QString& section, const QString& key, int defaultValue) const {
+    return StrToIntDef(readString(section, key, QString()), defaultValue);
+}
+
+QByteArray IniFile::encode(const QString& text) const {
+    return mEncoding == Encoding::Utf16LE ? stringToUtf16Le(text) : cp949::encode(text);
+}
+
+IniFile::Line IniFile::makeLine(const QString& text) const {
+    return Line{encode(text), text, QStringLiteral("\r\n")};
+}
+
+void IniFile::terminateLastLine() {
+    if (!mLines.isEmpty() && mLines.last().ending.isEmpty())
+        mLines.last().ending = QStringLiteral("\r\n");
+}
+
+void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
+    const KeyPosition position = find(section, key);
+    if (position.keyLine >= 0) {
+        Line& line = mLines[position.keyLine];
+        // The key keeps the spelling the file gave it.
+        const QString text = *keyNameOf(line.text) + QLatin1Char('=') + value;
+        line.text = text;
+        line.content = encode(text);
+        return;
+    }
+    const QString keyLine = key + QLatin1Char('=') + value;
+    if (position.sectionLine >= 0) {
+        Line& lastFilled = mLines[position.lastFilledLine];
+        if (lastFilled.ending.isEmpty())
+            lastFilled.ending = QStringLiteral("\r\n");
+        mLines.insert(position.lastFilledLine + 1, makeLine(keyLine));
+        return;
+    }
+    terminateLastLine();
+    mLines.append(makeLine(QLatin1Char('[') + section + QLatin1Char(']')));
+    mLines.append(makeLine(keyLine));
+}
+
+void IniFile::writeInteger(const QString& section, const QString& key, int value) {
+    writeString(section, key, QString::number(value));
+}
+
+QByteArray IniFile::serialize() const {
+    QByteArray bytes;
+    if (mEncoding == Encoding::Utf16LE)
+        bytes += kUtf16LeMark;
+    for (const Line& line : mLines)
+        bytes += line.content + encode(line.ending);
+    return bytes + mTrailingByte;
+}
+
+void IniFile::save() const {
+    const auto fail = [this] { throw EAppError(QStringLiteral("Unable to write to ") + mFileName); };
+    // A file that could not be read would lose its other lines.
+    if (mUnreadable)
+        fail();
+    const QFileInfo info(mFileName);
+    if (info.exists() && !isWritableFile(info))
+        fail();
+
+    QSaveFile out(mFileName);
+    if (!out.open(QIODevice::WriteOnly))
+        fail();
+    // The file holds the database password: owner only, before any byte is in.
+    if (!out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        fail();
+    const QByteArray bytes = serialize();
+    if (out.write(bytes) != bytes.size() || !out.commit())
+        fail();
+}
