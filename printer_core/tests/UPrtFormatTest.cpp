@@ -373,14 +373,14 @@ TEST_F(PrtFormatTest, HangTagOnB_SA4TWithSetupAndOffsets) {
 TEST_F(PrtFormatTest, ModelChoiceUsesTheLowByteOfPrintKind) {
     for (auto build : {&funMake_LabelCmd, &funMake_HangTagCmd}) {
         cfg().Print_Kind = 0;
-        const QString sx5t = build(0, info, kEpc, true);
+        const Commands sx5t = commands(build(0, info, kEpc, true));
         cfg().Print_Kind = 2; // B-EX4T draws like the B-SX5T
-        EXPECT_EQ(build(0, info, kEpc, true), sx5t);
+        EXPECT_EQ(commands(build(0, info, kEpc, true)), sx5t);
         cfg().Print_Kind = 1;
-        const QString sa4t = build(0, info, kEpc, true);
+        const Commands sa4t = commands(build(0, info, kEpc, true));
         EXPECT_NE(sa4t, sx5t);
         cfg().Print_Kind = 257;
-        EXPECT_EQ(build(0, info, kEpc, true), sa4t);
+        EXPECT_EQ(commands(build(0, info, kEpc, true)), sa4t);
     }
 }
 
