@@ -115,8 +115,6 @@ void IniFile::parse(const QByteArray& bytes) {
     if (bytes.startsWith(kUtf16LeMark)) {
         mEncoding = Encoding::Utf16LE;
         const QByteArray body = bytes.mid(kUtf16LeMark.size());
-        if (body.size() % 2)
-            mTrailingByte = body.right(1);
         for (const auto& [text, ending] : splitLines(utf16LeToString(body)))
             mLines.append(Line{stringToUtf16Le(text), text, ending});
         return;
@@ -206,7 +204,7 @@ QByteArray IniFile::serialize() const {
         bytes += kUtf16LeMark;
     for (const Line& line : mLines)
         bytes += line.content + encode(line.ending);
-    return bytes + mTrailingByte;
+    return bytes;
 }
 
 void IniFile::save() const {

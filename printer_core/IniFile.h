@@ -63,5 +63,4 @@ private:
     Encoding mEncoding = Encoding::CodePage949;
     bool mUnreadable = false; // the file exists but could not be read
     QList<Line> mLines;
-    QByteArray mTrailingByte; // an odd last byte of a UTF-16 file, kept as it was
 };

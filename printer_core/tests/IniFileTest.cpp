@@ -1,0 +1,197 @@
+#include "IniFile.h"
+#include "CodePage.h"
+#include "Errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+unsigned fileMode(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+QString u(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+QByteArray utf16Le(const QString& text) {
+    QByteArray bytes("\xFF\xFE", 2);
+    for (const QChar c : text) {
+        bytes.append(char(c.unicode() & 0xFF));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    return bytes;
+}
+
+class IniFileTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+
+    QString path(const char* name = "CONFIG.INI") const { return dir.path() + "/" + name; }
+
+    void writeFile(const QByteArray& bytes, const char* name = "CONFIG.INI") const {
+        QFile file(path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    QByteArray readFile(const char* name = "CONFIG.INI") const {
+        QFile file(path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(IniFileTest, ReadsValuesAsTheProfileFunctionsDo) {
+    writeFile(cp949::encode(u("top=before any section\r\n"
+                              "[ Connect ]\r\n"
+                              "  Db_Ip  =  10.0.0.1  \r\n"
+                              "QUOTED=\"  spaced  \"\r\n"
+                              "single='x'\r\n"
+                              "half=\"x\r\n"
+                              "eq=a=b\r\n"
+                              "empty=\r\n"
+                              "dup=first\r\n"
+                              "dup=second\r\n"
+                              "korean=대한민국\r\n"
+                              "no equals sign\r\n"
+                              "[other]\r\n"
+                              "only_here=1\r\n"
+                              "[CONNECT]\r\n"
+                              "later=ignored\n"
+                              "last=without line end")));
+    const IniFile ini(path());
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        {"CONNECT", "DB_IP", "10.0.0.1"}, {"connect", "quoted", "  spaced  "},
+        {"Connect", "single", "x"},       {"Connect", "half", "\"x"},
+        {"Connect", "eq", "a=b"},         {"Connect", "empty", ""},
+        {"Connect", "dup", "first"},      {"Connect", "korean", "대한민국"},
+        {"Connect", "top", "<none>"},     {"Connect", "only_here", "<none>"},
+        {"other", "ONLY_HERE", "1"},      {"missing", "x", "<none>"},
+        {"Connect", "later", "<none>"},   {"Connect", "no equals sign", "<none>"}};
+    for (const auto& [section, key, expected] : cases)
+        EXPECT_EQ(ini.readString(section, key, "<none>"), u(expected)) << section << "/" << key;
+}
+
+TEST_F(IniFileTest, LastLineWithoutLineEndIsRead) {
+    writeFile("[S]\nlast=value");
+    EXPECT_EQ(IniFile(path()).readString("S", "LAST", ""), "value");
+}
+
+TEST_F(IniFileTest, LongValuesAreCut) {
+    writeFile("[S]\r\nlong=" + QByteArray(3000, 'v') + "\r\n");
+    EXPECT_EQ(IniFile(path()).readString("S", "long", "").size(), IniFile::kMaxValueLength);
+}
+
+TEST_F(IniFileTest, IntegersAreSigned32BitDecimal) {
+    writeFile("[S]\r\na=42\r\nb=-5\r\nc=12abc\r\nd=\r\ne=0x10\r\nf=2147483648\r\ng= +7 \r\nh=1.0\r\n");
+    const IniFile ini(path());
+    const std::pair<const char*, int> cases[] = {{"a", 42}, {"b", -5}, {"c", 0}, {"d", 0},      {"e", 0},
+                                                 {"f", 0},  {"g", 7},  {"h", 0}, {"missing", 0}};
+    for (const auto& [key, expected] : cases)
+        EXPECT_EQ(ini.readInteger("S", key, 0), expected) << key;
+}
+
+TEST_F(IniFileTest, MissingFileReadsEmptyAndIsNotCreated) {
+    const IniFile ini(path());
+    EXPECT_EQ(ini.readString("S", "k", "d"), "d");
+    EXPECT_FALSE(QFile::exists(path()));
+}
+
+TEST_F(IniFileTest, WriteTouchesOnlyItsOwnLine) {
+    const QByteArray before = cp949::encode(u("; 설정\r\n"
+                                              "[One]\r\n"
+                                              "  Key = old \r\n"
+                                              "other=keep\n"
+                                              "\r\n"
+                                              "[Two]\r\n"
+                                              "x=1\r\n"));
+    writeFile(before);
+    IniFile ini(path());
+    ini.writeString("ONE", "KEY", u("새 값"));
+    ini.save();
+    EXPECT_EQ(readFile(), cp949::encode(u("; 설정\r\n"
+                                          "[One]\r\n"
+                                          "Key=새 값\r\n"
+                                          "other=keep\n"
+                                          "\r\n"
+                                          "[Two]\r\n"
+                                          "x=1\r\n")));
+}
+
+TEST_F(IniFileTest, MissingKeysJoinTheirSectionAndMissingSectionsTheEnd) {
+    writeFile("[One]\r\na=1\r\n\r\n[Two]\r\nb=2");
+    IniFile ini(path());
+    ini.writeString("one", "new", "n");
+    ini.writeInteger("Two", "count", -3);
+    ini.writeString("Three", "c", "3");
+    ini.writeString("Three", "d", "4");
+    ini.save();
+    EXPECT_EQ(readFile(),
+              "[One]\r\na=1\r\nnew=n\r\n\r\n[Two]\r\nb=2\r\ncount=-3\r\n[Three]\r\nc=3\r\nd=4\r\n");
+}
+
+TEST_F(IniFileTest, SaveCreatesAMissingFileOwnerOnly) {
+    IniFile ini(path());
+    ini.writeString("S", "pw", "secret");
+    ini.save();
+    EXPECT_EQ(readFile(), "[S]\r\npw=secret\r\n");
+    EXPECT_EQ(fileMode(path()), 0600);
+}
+
+TEST_F(IniFileTest, SaveMakesAnExistingFileOwnerOnly) {
+    writeFile("[S]\r\npw=old\r\n");
+    QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    IniFile ini(path());
+    ini.writeString("S", "pw", "new");
+    ini.save();
+    EXPECT_EQ(fileMode(path()), 0600);
+}
+
+TEST_F(IniFileTest, ReadOnlyFileFailsAndStaysWhole) {
+    const QByteArray before("[S]\r\nk=old\r\n");
+    writeFile(before);
+    QFile::setPermissions(path(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    IniFile ini(path());
+    ini.writeString("S", "k", "new");
+    try {
+        ini.save();
+        FAIL() << "no error";
+    } catch (const EAppError& error) {
+        EXPECT_EQ(error.message(), "Unable to write to " + path());
+    }
+    EXPECT_EQ(readFile(), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"CONFIG.INI"});
+}
+
+TEST_F(IniFileTest, MissingFolderFails) {
+    const QString missing = dir.path() + "/missing/CONFIG.INI";
+    IniFile ini(missing);
+    ini.writeString("S", "k", "v");
+    try {
+        ini.save();
+        FAIL() << "no error";
+    } catch (const EAppError& error) {
+        EXPECT_EQ(error.message(), "Unable to write to " + missing);
+    }
+    EXPECT_FALSE(QFile::exists(missing));
+}
+
+TEST_F(IniFileTest, Utf16FileStaysUtf16) {
+    writeFile(utf16Le(u("; 한글 주석\r\n[S]\r\nname=홍길동\r\nk=old\r\n")));
+    IniFile ini(path());
+    EXPECT_EQ(ini.readString("s", "NAME", ""), u("홍길동"));
+    ini.writeString("S", "k", u("새"));
+    ini.writeString("T", "emoji", u("😀"));
+    ini.save();
+    EXPECT_EQ(readFile(), utf16Le(u("; 한글 주석\r\n[S]\r\nname=홍길동\r\nk=새\r\n[T]\r\nemoji=😀\r\n")));
+}
+
+} // namespace
