@@ -4,25 +4,49 @@
 #include "CoreUi.h"
 #include "UCommon.h"
 
-#include <QDateTime>
 #include <QFile>
+
+namespace {
+
+LogClock& logClock() {
+    static LogClock clock;
+    return clock;
+}
+
+QDateTime now() {
+    return logClock() ? logClock()() : QDateTime::currentDateTime();
+}
+
+void reportFailure(const QFile& file, const char* what) {
+    coreUi().showMessage(
+        QStringLiteral("%1 \"%2\". %3").arg(QLatin1String(what), file.fileName(), file.errorString()));
+}
+
+} // namespace
+
+void setLogClock(LogClock clock) {
+    logClock() = std::move(clock);
+}
 
 void procLog_Write(const QString& iMsg) {
     QString message = iMsg;
-    if (message.endsWith(QChar('\r')))
+    if (message.endsWith(QLatin1Char('\r')))
         message.chop(1);
 
-    const QString pathExe = gIni ? gIni->FPathInfo.PathExe : QString();
-    const QString fileName = pathExe + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + "Log.log";
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy.MM.dd HH:mm:ss "));
-
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        coreUi().showMessage(file.errorString());
+    if (!gIni) {
+        coreUi().showMessage(QStringLiteral("Cannot write the log: the settings are not loaded."));
         return;
     }
+    QFile file(gIni->FPathInfo.PathExe + now().toString(QStringLiteral("yyyyMMdd")) +
+               QStringLiteral("Log.log"));
+    // Append creates a missing file and never truncates an existing one.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        reportFailure(file, "Cannot open file");
+        return;
+    }
+    const QString stamp = now().toString(QStringLiteral("yyyy.MM.dd HH:mm:ss "));
     const QByteArray line = cp949::encode(stamp + message) + "\r\n";
     if (file.write(line) != line.size() || !file.flush())
-        coreUi().showMessage(file.errorString());
+        reportFailure(file, "Cannot write to file");
     file.close();
 }
