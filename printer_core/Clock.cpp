@@ -6,18 +6,19 @@
 
 namespace rfid::clock {
 
+double parseScale(const char* text) {
+    if (!text || !*text)
+        return 1.0;
+    char* end = nullptr;
+    const double parsed = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !std::isfinite(parsed) || parsed < 0)
+        return 1.0;
+    return parsed;
+}
+
 double scale() {
     // Read once: the setting is fixed for the life of the process.
-    static const double value = [] {
-        const char* text = std::getenv(kScaleVariable);
-        if (!text || !*text)
-            return 1.0;
-        char* end = nullptr;
-        const double parsed = std::strtod(text, &end);
-        if (end == text || *end != '\0' || !std::isfinite(parsed) || parsed < 0)
-            return 1.0;
-        return parsed;
-    }();
+    static const double value = parseScale(std::getenv(kScaleVariable));
     return value;
 }
 

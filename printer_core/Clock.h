@@ -11,6 +11,9 @@ namespace rfid::clock {
 inline constexpr const char* kScaleVariable = "RFID_CLOCK_SCALE";
 
 double scale();
+// The factor that a setting text gives: a finite number of 0 or more; a
+// missing, empty or malformed text gives 1.
+double parseScale(const char* text);
 // The prescribed milliseconds after scaling, never below 0.
 int scaledMs(int prescribedMs);
 // Blocks the calling thread for the scaled time (no message pumping).

@@ -5,7 +5,6 @@
 #include "IniFile.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTime>
@@ -78,21 +77,6 @@ QString ownExecutable() {
 }
 
 } // namespace
-
-RPathinfo MakePathInfo(const QString& programFile) {
-    const QDir programFolder = QFileInfo(programFile).absoluteDir();
-    // The parent of the program's folder; a program in the root keeps the root.
-    QString parent = programFolder.isRoot()
-                         ? programFolder.absolutePath()
-                         : QDir::cleanPath(programFolder.absolutePath() + QStringLiteral("/.."));
-    if (!parent.endsWith(QLatin1Char('/')))
-        parent += QLatin1Char('/');
-    RPathinfo info;
-    info.PathDefault = parent;
-    info.PathExe = parent + QStringLiteral("EXE/");
-    info.IniFileInfo = info.PathExe + QStringLiteral("CONFIG.INI");
-    return info;
-}
 
 TiniOption::TiniOption(const QString& programFile) {
     InitPathInfo(programFile.isEmpty() ? ownExecutable() : programFile);
