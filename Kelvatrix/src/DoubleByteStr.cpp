@@ -1,0 +1,59 @@
+#include "DoubleByteStr.h"
+
+#include "CommandList.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr unsigned char kDoubleByteFontLead = 0xC9;
+
+bool IsLeadByte(unsigned char byte) {
+    return byte > 0x80;
+}
+
+// The number of bytes that the conversion writes for the first `length` bytes.
+int ConvertedLength(const unsigned char* text, int length) {
+    int converted = 0;
+    for (int i = 0; i < length; ++i) {
+        if (IsLeadByte(text[i])) {
+            if (i + 1 >= length) {
+                break; // a lone lead byte is dropped
+            }
+            ++i;
+        }
+        converted += 2;
+    }
+    return converted;
+}
+
+} // namespace
+
+int IsEmptyStr(const char* text) {
+    return (!text || text[0] == '\0') ? 1 : 0;
+}
+
+int ToDoubleByteStr(const char* text, char* out, int capacity) {
+    if (!text || !out) {
+        return 0;
+    }
+    const int length = static_cast<int>(std::strlen(text));
+    const auto* source = reinterpret_cast<const unsigned char*>(text);
+    if (ConvertedLength(source, length) >= capacity) {
+        return kTextTooLong;
+    }
+    auto* target = reinterpret_cast<unsigned char*>(out);
+    for (int i = 0; i < length; ++i) {
+        if (IsLeadByte(source[i])) {
+            if (i + 1 >= length) {
+                break;
+            }
+            *target++ = source[i];
+            *target++ = source[++i];
+        } else {
+            *target++ = kDoubleByteFontLead;
+            *target++ = static_cast<unsigned char>(source[i] + 0x81);
+        }
+    }
+    return length;
+}

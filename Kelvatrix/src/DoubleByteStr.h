@@ -1,0 +1,15 @@
+// The control's small text routines.
+#pragma once
+
+// 1 for an absent text or one whose first byte is the terminator, else 0.
+int IsEmptyStr(const char* text);
+
+// Converts a field text to the printer's two-byte font codes: each byte of
+// 0x80 or less becomes 0xC9 and (byte + 0x81) modulo 256; a byte above 0x80
+// starts a double-byte character, which is copied as it is. A lead byte with no
+// second byte before the terminator is dropped, so that it cannot swallow the
+// byte that follows the field. No terminator is written: the caller clears the
+// buffer. Gives the text's length in bytes; kTextTooLong (nothing written) when
+// the converted bytes and a terminator would not fit into `capacity`; 0 and
+// nothing written for an absent text or buffer.
+int ToDoubleByteStr(const char* text, char* out, int capacity);
