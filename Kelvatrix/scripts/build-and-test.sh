@@ -14,7 +14,8 @@ session="$here/scripts/wine-session.sh"
 mkdir -p "$here/build-wine"
 bash "$session" start "$prefix" >"$here/build-wine/session.log" 2>&1 &
 session_pid=$!
-trap 'bash "$session" stop "$prefix" >/dev/null 2>&1 || true' EXIT
+# On any exit: let a start that is still running finish, then end the session.
+trap 'wait "$session_pid" 2>/dev/null; bash "$session" stop "$prefix" >/dev/null 2>&1 || true' EXIT
 
 for arch in "${archs[@]}"; do
   cmake -S "$here" -B "$here/build-$arch" -G Ninja \
