@@ -4,7 +4,7 @@
 //
 //   <ms since start> <channel> <session> <event> [<data>]
 //
-// events: open, close, rx <hex>, tx <hex>, request <kind>. Hex is upper case
+// events: open, close, rx <hex>, tx <hex>, lost <hex>, request <kind> <hex>. Hex is upper case
 // without blanks. Without a file the recorder does nothing.
 #include "Script.h"
 

@@ -239,7 +239,8 @@ void Simulator::onRequests(Peer& peer, std::vector<Request> requests) {
 }
 
 void Simulator::onRequest(Peer& peer, const Request& request) {
-    recorder_.event(peer.channel, peer.session, "request " + std::string(kindName(request.kind)));
+    recorder_.bytes(peer.channel, peer.session, "request " + std::string(kindName(request.kind)),
+                    request.bytes);
     const Response response = script_.take(peer.channel, request.kind);
     SteadyTime at = peer.queue.empty() ? Clock::now() : peer.queue.back().due;
     for (const auto& step : response.steps) {
@@ -260,8 +261,9 @@ void Simulator::sendDue(Peer& peer, SteadyTime now) {
             if (!peer.present) {
                 recorder_.bytes(peer.channel, peer.session, "lost", send.bytes);
             } else {
+                // Recorded first, so that a test that has read the reply finds it in the record.
+                recorder_.bytes(peer.channel, peer.session, "tx", send.bytes);
                 const size_t sent = writeSome(peer.fd, peer.channel == Channel::Tcp, send.bytes);
-                recorder_.bytes(peer.channel, peer.session, "tx", send.bytes.substr(0, sent));
                 if (sent < send.bytes.size())
                     recorder_.bytes(peer.channel, peer.session, "lost", send.bytes.substr(sent));
             }

@@ -127,41 +127,70 @@ QList<PrinterSimEvent> PrinterSimProcess::events() const {
         event.channel = QString::fromLatin1(fields[1]);
         event.session = fields[2].toInt();
         event.event = QString::fromLatin1(fields[3]);
-        if (fields.size() > 4)
-            event.bytes =
-                event.event == QLatin1String("request") ? fields[4] : QByteArray::fromHex(fields[4]);
+        const bool isRequest = event.event == QLatin1String("request");
+        if (isRequest && fields.size() > 4)
+            event.kind = QString::fromLatin1(fields[4]);
+        const qsizetype bytesField = isRequest ? 5 : 4;
+        if (fields.size() > bytesField)
+            event.bytes = QByteArray::fromHex(fields[bytesField]);
         events.append(event);
     }
     return events;
 }
 
-QByteArray PrinterSimProcess::received(const QString& channel) const {
-    QByteArray bytes;
-    for (const auto& event : events()) {
-        if (event.event == QLatin1String("rx") && (channel.isEmpty() || event.channel == channel))
-            bytes += event.bytes;
+namespace {
+
+QList<PrinterSimEvent> eventsNamed(const QList<PrinterSimEvent>& events, const QString& name,
+                                   const QString& channel) {
+    QList<PrinterSimEvent> chosen;
+    for (const auto& event : events) {
+        if (event.event == name && (channel.isEmpty() || event.channel == channel))
+            chosen.append(event);
     }
-    return bytes;
+    return chosen;
 }
 
-QStringList PrinterSimProcess::requests(const QString& channel) const {
-    QStringList kinds;
-    for (const auto& event : events()) {
-        if (event.event == QLatin1String("request") && (channel.isEmpty() || event.channel == channel))
-            kinds.append(QString::fromLatin1(event.bytes));
-    }
-    return kinds;
-}
-
-bool PrinterSimProcess::waitForReceived(const QByteArray& bytes, const QString& channel,
-                                        int timeoutMs) const {
+template <typename Condition> bool waitUntil(Condition condition, int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);
-    while (!received(channel).contains(bytes)) {
+    while (!condition()) {
         if (deadline.hasExpired())
             return false;
         QThread::msleep(5);
     }
     return true;
+}
+
+} // namespace
+
+QByteArray PrinterSimProcess::received(const QString& channel) const {
+    QByteArray bytes;
+    for (const auto& event : eventsNamed(events(), QStringLiteral("rx"), channel))
+        bytes += event.bytes;
+    return bytes;
+}
+
+QStringList PrinterSimProcess::requests(const QString& channel) const {
+    QStringList kinds;
+    for (const auto& event : eventsNamed(events(), QStringLiteral("request"), channel))
+        kinds.append(event.kind);
+    return kinds;
+}
+
+QList<QByteArray> PrinterSimProcess::requestBytes(const QString& channel) const {
+    QList<QByteArray> requests;
+    for (const auto& event : eventsNamed(events(), QStringLiteral("request"), channel))
+        requests.append(event.bytes);
+    return requests;
+}
+
+bool PrinterSimProcess::waitForEvents(const QString& event, int count, const QString& channel,
+                                      int timeoutMs) const {
+    return waitUntil([&] { return eventsNamed(events(), event, channel).size() >= count; }, timeoutMs);
+}
+
+bool PrinterSimProcess::waitForReceived(const QByteArray& bytes, const QString& channel,
+                                        int timeoutMs) const {
+    return waitUntil([&] { return received(channel).contains(bytes); }, timeoutMs);
 }
 
 } // namespace rfid::testing

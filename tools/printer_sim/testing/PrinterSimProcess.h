@@ -24,7 +24,8 @@ struct PrinterSimEvent {
     QString channel;  // "tcp", "serial" or "usb"
     int session = 0;  // TCP connection, or opening of a pseudo-terminal, counted from 1
     QString event;    // "open", "close", "rx", "tx", "lost", "request"
-    QByteArray bytes; // rx/tx/lost: the bytes; request: the kind ("status", "print", "command")
+    QString kind;     // request: "status", "print" or "command"
+    QByteArray bytes; // rx/tx/lost: the bytes; request: the request's bytes
 };
 
 class PrinterSimProcess {
@@ -54,8 +55,14 @@ public:
     QByteArray received(const QString& channel = {}) const;
     // The kinds of the requests seen on a channel, in order.
     QStringList requests(const QString& channel = {}) const;
+    // The bytes of each request seen on a channel, in order.
+    QList<QByteArray> requestBytes(const QString& channel = {}) const;
     // Waits until the received bytes of the channel contain `bytes`.
     bool waitForReceived(const QByteArray& bytes, const QString& channel = {}, int timeoutMs = 5000) const;
+    // Waits until the channel has recorded `count` events of this name (e.g.
+    // "close": the printer saw the host close the device that many times).
+    bool waitForEvents(const QString& event, int count, const QString& channel = {},
+                       int timeoutMs = 5000) const;
 
     // The path of the printer_sim program this library was built with.
     static QString programPath();

@@ -84,47 +84,62 @@ private:
     int fd_;
 };
 
-PrinterSimOptions withScript(const char* script) {
-    PrinterSimOptions options;
-    options.script = QString::fromUtf8(script);
-    options.serial = true;
-    options.usb = true;
-    return options;
-}
-
 const QByteArray kJob = "{C|}{RC001;ABC|}{XS;I,0001,0002C5101|}";
+
+// A printer on every channel, with the script of the test.
+class PrinterSim : public ::testing::Test {
+protected:
+    bool start(const char* script) {
+        PrinterSimOptions options;
+        options.script = QString::fromUtf8(script);
+        options.serial = true;
+        options.usb = true;
+        const bool started = printer.start(options);
+        if (!started)
+            ADD_FAILURE() << printer.errorText().toStdString();
+        return started;
+    }
+    // A connected TCP host.
+    TcpHost& tcp() {
+        if (!tcp_) {
+            tcp_ = std::make_unique<TcpHost>(printer);
+            EXPECT_TRUE(tcp_->connected());
+        }
+        return *tcp_;
+    }
+
+    PrinterSimProcess printer;
+
+private:
+    std::unique_ptr<TcpHost> tcp_;
+};
 
 } // namespace
 
-TEST(PrinterSim, AnswersStatusRequestReadyOverTcp) {
+TEST(PrinterSimDefaults, AnswersStatusRequestReadyOverTcp) {
     PrinterSimProcess printer;
     ASSERT_TRUE(printer.start()) << printer.errorText().toStdString();
     EXPECT_EQ(printer.tcpHost(), "127.0.0.100");
     EXPECT_NE(printer.tcpPort(), 0);
+    EXPECT_TRUE(printer.serialPath().isEmpty());
     TcpHost host(printer);
     ASSERT_TRUE(host.connected());
     host.send("{WS|}");
     EXPECT_EQ(host.readLine(), record(0) + "\r\n");
 }
 
-TEST(PrinterSim, ScriptedStatusesPerRequestOverTcp) {
-    PrinterSimProcess printer;
-    ASSERT_TRUE(printer.start(withScript("status 06\nstatus 00,0003\n")))
-        << printer.errorText().toStdString();
-    TcpHost host(printer);
-    ASSERT_TRUE(host.connected());
+TEST_F(PrinterSim, ScriptedStatusesPerRequestOverTcp) {
+    ASSERT_TRUE(start("status 06\nstatus 00,0003\n"));
+    TcpHost& host = tcp();
     for (const QByteArray& expected : {record(6), record(0, 3), record(0)}) {
         host.send("{WS|}");
         EXPECT_EQ(host.readLine(), expected + "\r\n");
     }
 }
 
-TEST(PrinterSim, FollowsPrintJobWithAutomaticRepliesOverTcp) {
-    PrinterSimProcess printer;
-    ASSERT_TRUE(printer.start(withScript("print 40 ; 41,0002 ; delay=100 41,0000\n")))
-        << printer.errorText().toStdString();
-    TcpHost host(printer);
-    ASSERT_TRUE(host.connected());
+TEST_F(PrinterSim, FollowsPrintJobWithAutomaticRepliesOverTcp) {
+    ASSERT_TRUE(start("print 40 ; 41,0002 ; delay=100 41,0000\n"));
+    TcpHost& host = tcp();
     host.send(kJob);
     EXPECT_EQ(host.readLine(), record(40) + "\r\n");
     EXPECT_EQ(host.readLine(), record(41, 2) + "\r\n");
@@ -132,44 +147,36 @@ TEST(PrinterSim, FollowsPrintJobWithAutomaticRepliesOverTcp) {
     EXPECT_EQ(printer.requests("tcp"), QStringList{"print"});
 }
 
-TEST(PrinterSim, SendsSeveralRecordsAsOneLineOverTcp) {
-    PrinterSimProcess printer;
-    ASSERT_TRUE(printer.start(withScript("print 60 61 00\n"))) << printer.errorText().toStdString();
-    TcpHost host(printer);
-    ASSERT_TRUE(host.connected());
+TEST_F(PrinterSim, SendsSeveralRecordsAsOneLineOverTcp) {
+    ASSERT_TRUE(start("print 60 61 00\n"));
+    TcpHost& host = tcp();
     host.send(kJob);
     const QByteArray line = host.readLine();
     EXPECT_EQ(line, record(60) + record(61) + record(0) + "\r\n");
     EXPECT_EQ(line.size() - 2, 39);
 }
 
-TEST(PrinterSim, StaysSilentThenAnswersTheNextRequest) {
-    PrinterSimProcess printer;
-    ASSERT_TRUE(printer.start(withScript("status none\n"))) << printer.errorText().toStdString();
-    TcpHost host(printer);
-    ASSERT_TRUE(host.connected());
+TEST_F(PrinterSim, StaysSilentThenAnswersTheNextRequest) {
+    ASSERT_TRUE(start("status none\n"));
+    TcpHost& host = tcp();
     host.send("{WS|}");
     EXPECT_EQ(host.readLine(300), QByteArray());
     host.send("{WS|}");
     EXPECT_EQ(host.readLine(), record(0) + "\r\n");
 }
 
-TEST(PrinterSim, ClosesTheConnectionWhenScripted) {
-    PrinterSimProcess printer;
-    ASSERT_TRUE(printer.start(withScript("status close\n"))) << printer.errorText().toStdString();
-    TcpHost host(printer);
-    ASSERT_TRUE(host.connected());
+TEST_F(PrinterSim, ClosesTheConnectionWhenScripted) {
+    ASSERT_TRUE(start("status close\n"));
+    TcpHost& host = tcp();
     host.send("{WS|}");
     EXPECT_TRUE(host.waitForDisconnect());
     EXPECT_EQ(host.readLine(100), QByteArray());
 }
 
-TEST(PrinterSim, ScalesScriptedDelaysByTheClockSetting) {
+TEST_F(PrinterSim, ScalesScriptedDelaysByTheClockSetting) {
     // 1000 ms at RFID_CLOCK_SCALE 0.1.
-    PrinterSimProcess printer;
-    ASSERT_TRUE(printer.start(withScript("status delay=1000 02\n"))) << printer.errorText().toStdString();
-    TcpHost host(printer);
-    ASSERT_TRUE(host.connected());
+    ASSERT_TRUE(start("status delay=1000 02\n"));
+    TcpHost& host = tcp();
     QElapsedTimer timer;
     timer.start();
     host.send("{WS|}");
@@ -178,26 +185,19 @@ TEST(PrinterSim, ScalesScriptedDelaysByTheClockSetting) {
     EXPECT_LT(timer.elapsed(), 900);
 }
 
-TEST(PrinterSim, AnswersCommandsAfterTheQuietGap) {
-    PrinterSimProcess printer;
-    ASSERT_TRUE(printer.start(withScript("command 06\n"))) << printer.errorText().toStdString();
-    TcpHost host(printer);
-    ASSERT_TRUE(host.connected());
+TEST_F(PrinterSim, AnswersCommandsAfterTheQuietGap) {
+    ASSERT_TRUE(start("command 06\n"));
+    TcpHost& host = tcp();
     host.send("{Z2;3,42400200054000520+000100000000000|}");
     host.send("{Z0|}");
     EXPECT_EQ(host.readLine(), record(6) + "\r\n");
     EXPECT_EQ(printer.requests(), QStringList{"command"});
 }
 
-TEST(PrinterSim, RecordsEveryByteReceivedWithChannelAndTime) {
-    PrinterSimProcess printer;
-    ASSERT_TRUE(printer.start(withScript(""))) << printer.errorText().toStdString();
-    {
-        TcpHost host(printer);
-        ASSERT_TRUE(host.connected());
-        host.send(kJob);
-        host.readLine();
-    }
+TEST_F(PrinterSim, RecordsEveryByteReceivedWithChannelAndTime) {
+    ASSERT_TRUE(start(""));
+    tcp().send(kJob);
+    tcp().readLine();
     DeviceHost serial(printer.serialPath());
     ASSERT_TRUE(serial.isOpen());
     serial.send("{WS|}");
@@ -207,6 +207,7 @@ TEST(PrinterSim, RecordsEveryByteReceivedWithChannelAndTime) {
     EXPECT_EQ(printer.received("serial"), "{WS|}");
     EXPECT_EQ(printer.requests("tcp"), QStringList{"print"});
     EXPECT_EQ(printer.requests("serial"), QStringList{"status"});
+    EXPECT_EQ(printer.requestBytes("tcp"), QList<QByteArray>{kJob});
     qint64 lastMs = 0;
     bool sawTx = false;
     for (const auto& event : printer.events()) {
@@ -218,10 +219,8 @@ TEST(PrinterSim, RecordsEveryByteReceivedWithChannelAndTime) {
     EXPECT_TRUE(sawTx);
 }
 
-TEST(PrinterSim, SerialRepliesAreBareThirteenByteRecords) {
-    PrinterSimProcess printer;
-    ASSERT_TRUE(printer.start(withScript("serial print 40 ; 41,0001 ; 00\nserial status 13\n")))
-        << printer.errorText().toStdString();
+TEST_F(PrinterSim, SerialRepliesAreBareThirteenByteRecords) {
+    ASSERT_TRUE(start("serial print 40 ; 41,0001 ; 00\nserial status 13\n"));
     DeviceHost serial(printer.serialPath());
     ASSERT_TRUE(serial.isOpen());
     // One byte per write, as the serial connection sends.
@@ -234,10 +233,8 @@ TEST(PrinterSim, SerialRepliesAreBareThirteenByteRecords) {
     EXPECT_EQ(serial.read(13), record(13));
 }
 
-TEST(PrinterSim, UsbRepliesStartAtTheFirstSohByte) {
-    PrinterSimProcess printer;
-    ASSERT_TRUE(printer.start(withScript("usb status hex:0000 0\nusb print 60 61 00\n")))
-        << printer.errorText().toStdString();
+TEST_F(PrinterSim, UsbRepliesStartAtTheFirstSohByte) {
+    ASSERT_TRUE(start("usb status hex:0000 0\nusb print 60 61 00\n"));
     EXPECT_EQ(printer.usbPath(), printer.usbDir() + "/lp0");
     DeviceHost usb(printer.usbPath());
     ASSERT_TRUE(usb.isOpen());
@@ -247,26 +244,23 @@ TEST(PrinterSim, UsbRepliesStartAtTheFirstSohByte) {
     EXPECT_EQ(usb.read(256, 300), record(60) + record(61) + record(0));
 }
 
-TEST(PrinterSim, RepliesTheHostDidNotReadAreGoneAtTheNextOpen) {
-    PrinterSimProcess printer;
-    ASSERT_TRUE(printer.start(withScript("usb print 41,0005\nusb status delay=2000 02\n")))
-        << printer.errorText().toStdString();
+TEST_F(PrinterSim, RepliesTheHostDidNotReadAreGoneAtTheNextOpen) {
+    ASSERT_TRUE(start("usb print 41,0005\nusb status delay=2000 02\n"));
     {
         // A reply that the host never reads.
         DeviceHost usb(printer.usbPath());
         ASSERT_TRUE(usb.isOpen());
         usb.send(kJob);
-        ASSERT_TRUE(printer.waitForReceived(kJob, "usb"));
-        QThread::msleep(20);
+        ASSERT_TRUE(printer.waitForEvents("tx", 1, "usb"));
     }
-    QThread::msleep(20);
+    ASSERT_TRUE(printer.waitForEvents("close", 1, "usb"));
     {
         // A reply that comes after the host gave up and closed.
         DeviceHost usb(printer.usbPath());
         usb.send("{WS|}");
         EXPECT_EQ(usb.read(13, 50), QByteArray());
     }
-    QThread::msleep(300);
+    ASSERT_TRUE(printer.waitForEvents("lost", 1, "usb"));
     DeviceHost usb(printer.usbPath());
     usb.send("{WS|}");
     EXPECT_EQ(usb.read(13), record(0));
@@ -279,9 +273,8 @@ TEST(PrinterSim, RepliesTheHostDidNotReadAreGoneAtTheNextOpen) {
     EXPECT_EQ(lost, QStringList{QString::fromLatin1(record(2).toHex())});
 }
 
-TEST(PrinterSim, UsbPrintJobGetsNoReplyByDefault) {
-    PrinterSimProcess printer;
-    ASSERT_TRUE(printer.start(withScript(""))) << printer.errorText().toStdString();
+TEST_F(PrinterSim, UsbPrintJobGetsNoReplyByDefault) {
+    ASSERT_TRUE(start(""));
     DeviceHost usb(printer.usbPath());
     ASSERT_TRUE(usb.isOpen());
     usb.send(kJob);
@@ -291,9 +284,8 @@ TEST(PrinterSim, UsbPrintJobGetsNoReplyByDefault) {
     EXPECT_EQ(printer.requests("usb"), (QStringList{"print", "status"}));
 }
 
-TEST(PrinterSim, RemovesItsLinksWhenStopped) {
-    PrinterSimProcess printer;
-    ASSERT_TRUE(printer.start(withScript(""))) << printer.errorText().toStdString();
+TEST_F(PrinterSim, RemovesItsLinksWhenStopped) {
+    ASSERT_TRUE(start(""));
     ASSERT_TRUE(QFileInfo(printer.serialPath()).isSymLink());
     ASSERT_TRUE(QFileInfo(printer.usbPath()).isSymLink());
     printer.stop();
@@ -301,8 +293,10 @@ TEST(PrinterSim, RemovesItsLinksWhenStopped) {
     EXPECT_FALSE(QFileInfo(printer.usbPath()).isSymLink());
 }
 
-TEST(PrinterSim, RefusesABadScriptWithTheLine) {
+TEST(PrinterSimScript, RefusesABadScriptWithTheLine) {
     PrinterSimProcess printer;
-    EXPECT_FALSE(printer.start(withScript("00\nstatus 1234\n")));
+    PrinterSimOptions options;
+    options.script = "00\nstatus 1234\n";
+    EXPECT_FALSE(printer.start(options));
     EXPECT_TRUE(printer.errorText().contains("line 2")) << printer.errorText().toStdString();
 }
