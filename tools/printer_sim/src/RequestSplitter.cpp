@@ -12,6 +12,17 @@ bool endsRequest(std::string_view command) {
     return command == "{WS|}" || command.rfind("{XS", 0) == 0;
 }
 
+// The commands a label job is made of, before its issue command.
+bool startsLabelJob(std::string_view bytes) {
+    static constexpr std::string_view kJobCommands[] = {"{AX;", "{AY;", "{C|}", "{@",  "{D",
+                                                        "{LC;", "{PC",  "{RC",  "{XB", "{RB"};
+    for (const auto command : kJobCommands) {
+        if (bytes.substr(0, command.size()) == command)
+            return true;
+    }
+    return false;
+}
+
 bool endsWithCompleteCommand(const std::string& bytes) {
     return bytes.size() >= 2 && bytes.compare(bytes.size() - 2, 2, "|}") == 0;
 }
@@ -59,7 +70,8 @@ std::vector<Request> RequestSplitter::feed(const std::string& bytes, SteadyTime 
 std::optional<SteadyTime> RequestSplitter::quietDeadline() const {
     if (!endsWithCompleteCommand(pending_))
         return std::nullopt;
-    return lastByte_ + gap_;
+    const int gapMs = startsLabelJob(pending_) ? gaps_.jobMs : gaps_.commandMs;
+    return lastByte_ + std::chrono::milliseconds(gapMs);
 }
 
 std::optional<Request> RequestSplitter::takeIfQuiet(SteadyTime now) {

@@ -4,8 +4,10 @@
 // Commands are "{...|}" texts. A status request "{WS|}" and an issue command
 // "{XS;...|}" end a request at once (a print job ends with its issue command);
 // any other complete command ends one when nothing more arrives for the quiet
-// gap (a setup command, or a job without issue command). Bytes that do not end
-// in a complete command wait for more.
+// gap: the short one for a setup command, the long one for a label job that
+// has no issue command yet (a serial host may pause between bytes while the
+// printer's lines are off). Bytes that do not end in a complete command wait
+// for more.
 #include "Script.h"
 
 #include <chrono>
@@ -26,7 +28,7 @@ RequestKind classifyRequest(const std::string& bytes);
 
 class RequestSplitter {
 public:
-    explicit RequestSplitter(std::chrono::milliseconds gap) : gap_(gap) {}
+    explicit RequestSplitter(QuietGaps gaps) : gaps_(gaps) {}
 
     // The requests that these bytes complete.
     std::vector<Request> feed(const std::string& bytes, SteadyTime now);
@@ -38,7 +40,7 @@ public:
     void reset();
 
 private:
-    std::chrono::milliseconds gap_;
+    QuietGaps gaps_;
     std::string pending_;
     size_t scanned_ = 0;      // bytes of pending_ already searched for a command end
     size_t commandStart_ = 0; // where the command being received begins

@@ -290,11 +290,11 @@ Script Script::parse(std::string_view text) {
         const auto tokens = tokenize(line);
         if (tokens.empty())
             continue;
-        if (tokens[0] == "gap") {
+        if (tokens[0] == "gap" || tokens[0] == "jobgap") {
             const auto gap = tokens.size() == 2 ? parseNumber(tokens[1], 6) : std::nullopt;
             if (!gap)
-                fail(lineNumber, "\"gap\" takes one number of milliseconds");
-            script.gapMs_ = *gap;
+                fail(lineNumber, "\"" + tokens[0] + "\" takes one number of milliseconds");
+            (tokens[0] == "gap" ? script.gaps_.commandMs : script.gaps_.jobMs) = *gap;
             continue;
         }
         script.entries_.push_back(EntryParser(lineNumber).parse(tokens));

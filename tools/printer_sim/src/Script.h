@@ -42,6 +42,13 @@ struct ScriptEntry {
     bool matches(Channel c, RequestKind k) const;
 };
 
+// How long the printer waits for more after a complete command before it takes
+// the bytes so far as a request (real time, not scaled).
+struct QuietGaps {
+    int commandMs = 20; // a setup command such as {Z2;...|}{Z0|}
+    int jobMs = 200;    // a label job still without its issue command
+};
+
 class ScriptError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -61,15 +68,13 @@ public:
     // entry up. Without a matching entry: the default response.
     Response take(Channel channel, RequestKind kind);
 
-    // Quiet time after a complete command that ends a request not ended by a
-    // status request or an issue command.
-    int gapMs() const { return gapMs_; }
+    const QuietGaps& gaps() const { return gaps_; }
 
     const std::vector<ScriptEntry>& entries() const { return entries_; }
 
 private:
     std::vector<ScriptEntry> entries_;
-    int gapMs_ = 20;
+    QuietGaps gaps_;
 };
 
 // "Ready" (status 00, count 0000), except that a print job over USB gets no

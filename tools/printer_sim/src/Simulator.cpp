@@ -70,7 +70,7 @@ size_t writeSome(int fd, bool socket, const std::string& bytes) {
 } // namespace
 
 struct Simulator::Peer {
-    Peer(Channel c, int f, std::chrono::milliseconds gap) : channel(c), fd(f), splitter(gap) {}
+    Peer(Channel c, int f, QuietGaps gaps) : channel(c), fd(f), splitter(gaps) {}
     virtual ~Peer() {
         if (fd >= 0)
             ::close(fd);
@@ -160,7 +160,7 @@ std::unique_ptr<Simulator::PtyDevice> Simulator::openPty(Channel channel, const 
     const int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (master < 0)
         failErrno("posix_openpt");
-    auto device = std::make_unique<PtyDevice>(channel, master, milliseconds(script_.gapMs()));
+    auto device = std::make_unique<PtyDevice>(channel, master, script_.gaps());
     if (grantpt(master) != 0 || unlockpt(master) != 0)
         failErrno("grantpt/unlockpt");
     const char* slave = ptsname(master);
@@ -206,7 +206,7 @@ void Simulator::acceptTcp() {
     const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0)
         return;
-    auto peer = std::make_unique<Peer>(Channel::Tcp, fd, milliseconds(script_.gapMs()));
+    auto peer = std::make_unique<Peer>(Channel::Tcp, fd, script_.gaps());
     peer->session = nextTcpSession_++;
     peer->present = true;
     recorder_.event(Channel::Tcp, peer->session, "open");

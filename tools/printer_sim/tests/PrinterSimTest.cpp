@@ -233,6 +233,17 @@ TEST_F(PrinterSim, SerialRepliesAreBareThirteenByteRecords) {
     EXPECT_EQ(serial.read(13), record(13));
 }
 
+TEST_F(PrinterSim, SerialJobPausedBetweenCommandsStaysOneJob) {
+    ASSERT_TRUE(start("serial print 41,0001 ; 00\n"));
+    DeviceHost serial(printer.serialPath());
+    ASSERT_TRUE(serial.isOpen());
+    serial.send("{C|}{RC001;ABC|}");
+    QThread::msleep(60); // the printer's lines off for a while
+    serial.send("{XS;I,0001,0002C5101|}");
+    EXPECT_EQ(serial.read(26), record(41, 1) + record(0));
+    EXPECT_EQ(printer.requestBytes("serial"), QList<QByteArray>{kJob});
+}
+
 TEST_F(PrinterSim, UsbRepliesStartAtTheFirstSohByte) {
     ASSERT_TRUE(start("usb status hex:0000 0\nusb print 60 61 00\n"));
     EXPECT_EQ(printer.usbPath(), printer.usbDir() + "/lp0");

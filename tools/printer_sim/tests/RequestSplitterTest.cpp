@@ -8,6 +8,7 @@ using namespace std::chrono_literals;
 namespace {
 
 const SteadyTime t0 = std::chrono::steady_clock::now();
+const QuietGaps kGaps{20, 200};
 
 std::vector<std::string> bytesOf(const std::vector<Request>& requests) {
     std::vector<std::string> bytes;
@@ -19,7 +20,7 @@ std::vector<std::string> bytesOf(const std::vector<Request>& requests) {
 } // namespace
 
 TEST(RequestSplitter, StatusRequestEndsAtOnce) {
-    RequestSplitter splitter(20ms);
+    RequestSplitter splitter(kGaps);
     const auto requests = splitter.feed("{WS|}", t0);
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].bytes, "{WS|}");
@@ -28,7 +29,7 @@ TEST(RequestSplitter, StatusRequestEndsAtOnce) {
 }
 
 TEST(RequestSplitter, JobEndsWithItsIssueCommandEvenByteByByte) {
-    RequestSplitter splitter(20ms);
+    RequestSplitter splitter(kGaps);
     const std::string job = "{C|}{LC;0160,0140,0980,0300,1,2,010|}{RC003;|}{XS;I,0001,0002C5101|}{WS|}";
     std::vector<Request> requests;
     for (char c : job) {
@@ -43,14 +44,14 @@ TEST(RequestSplitter, JobEndsWithItsIssueCommandEvenByteByByte) {
 }
 
 TEST(RequestSplitter, CommandWithStatusRequestIsOneCommandRequest) {
-    RequestSplitter splitter(20ms);
+    RequestSplitter splitter(kGaps);
     const auto requests = splitter.feed("{Z2;3,42400200054000520+000101100211110|}{WS|}", t0);
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].kind, RequestKind::Command);
 }
 
 TEST(RequestSplitter, OtherCommandsEndAfterTheQuietGap) {
-    RequestSplitter splitter(20ms);
+    RequestSplitter splitter(kGaps);
     EXPECT_TRUE(splitter.feed("{Z2;3,4240|}", t0).empty());
     EXPECT_TRUE(splitter.feed("{Z0|}", t0 + 5ms).empty());
     EXPECT_EQ(splitter.quietDeadline(), t0 + 25ms);
@@ -63,10 +64,21 @@ TEST(RequestSplitter, OtherCommandsEndAfterTheQuietGap) {
 }
 
 TEST(RequestSplitter, IncompleteCommandWaitsForMore) {
-    RequestSplitter splitter(20ms);
+    RequestSplitter splitter(kGaps);
     EXPECT_TRUE(splitter.feed("{Z0|", t0).empty());
     EXPECT_FALSE(splitter.quietDeadline());
     EXPECT_FALSE(splitter.takeIfQuiet(t0 + 1s));
     EXPECT_TRUE(splitter.feed("}", t0 + 1s).empty());
     EXPECT_TRUE(splitter.takeIfQuiet(t0 + 2s));
+}
+
+TEST(RequestSplitter, UnfinishedLabelJobWaitsTheLongGap) {
+    RequestSplitter splitter(kGaps);
+    EXPECT_TRUE(splitter.feed("{C|}{LC;0160,0140,0980,0300,1,2,010|}", t0).empty());
+    EXPECT_EQ(splitter.quietDeadline(), t0 + 200ms);
+    EXPECT_FALSE(splitter.takeIfQuiet(t0 + 100ms));
+    const auto done = splitter.feed("{XS;I,0001,0002C5101|}", t0 + 150ms);
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].bytes, "{C|}{LC;0160,0140,0980,0300,1,2,010|}{XS;I,0001,0002C5101|}");
+    EXPECT_EQ(done[0].kind, RequestKind::Print);
 }

@@ -96,9 +96,12 @@ TEST(Script, RepeatForeverIsNeverUsedUp) {
     EXPECT_EQ(script.take(Channel::Tcp, RequestKind::Print).steps.at(0).bytes, kReady);
 }
 
-TEST(Script, GapDirective) {
-    EXPECT_EQ(Script::parse("").gapMs(), 20);
-    EXPECT_EQ(Script::parse("gap 75\n").gapMs(), 75);
+TEST(Script, GapDirectives) {
+    EXPECT_EQ(Script::parse("").gaps().commandMs, 20);
+    EXPECT_EQ(Script::parse("").gaps().jobMs, 200);
+    const Script script = Script::parse("gap 75\njobgap 500\n");
+    EXPECT_EQ(script.gaps().commandMs, 75);
+    EXPECT_EQ(script.gaps().jobMs, 500);
 }
 
 class ScriptErrors : public ::testing::TestWithParam<const char*> {};
