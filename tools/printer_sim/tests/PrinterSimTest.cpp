@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTcpSocket>
 #include <QThread>
 #include <fcntl.h>
@@ -311,3 +312,32 @@ TEST(PrinterSimScript, RefusesABadScriptWithTheLine) {
     EXPECT_FALSE(printer.start(options));
     EXPECT_TRUE(printer.errorText().contains("line 2")) << printer.errorText().toStdString();
 }
+
+struct BadCommandLine {
+    QStringList arguments;
+    const char* message;
+};
+
+class PrinterSimCommandLine : public ::testing::TestWithParam<BadCommandLine> {};
+
+TEST_P(PrinterSimCommandLine, IsRefusedWithAReason) {
+    QProcess process;
+    process.start(PrinterSimProcess::programPath(), GetParam().arguments);
+    ASSERT_TRUE(process.waitForFinished(5000));
+    EXPECT_NE(process.exitCode(), 0);
+    EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+    const QString error = QString::fromLocal8Bit(process.readAllStandardError());
+    EXPECT_TRUE(error.contains(GetParam().message)) << error.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bad, PrinterSimCommandLine,
+    ::testing::Values(BadCommandLine{{"--tcp", "127.0.0.100"}, "ADDR:PORT"},
+                      BadCommandLine{{"--tcp", "127.0.0.300:0"}, "bad IPv4 address"},
+                      BadCommandLine{{"--tcp", "127.0.0.100:70000"}, "bad TCP port"},
+                      BadCommandLine{{"--usb", "/nonexistent-folder/lp0"}, "cannot make the link"},
+                      BadCommandLine{{"--script", "/nonexistent-folder/script.txt"},
+                                     "cannot read the script"},
+                      BadCommandLine{{"--tcp"}, "needs a value"},
+                      BadCommandLine{{"--bogus", "x"}, "unknown option"}),
+    [](const ::testing::TestParamInfo<BadCommandLine>& info) { return "case" + std::to_string(info.index); });
