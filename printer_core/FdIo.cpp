@@ -1,0 +1,92 @@
+#include "FdIo.h"
+
+#include "Errors.h"
+
+#include <QDeadlineTimer>
+
+#include <cerrno>
+#include <cstring>
+#include <poll.h>
+#include <unistd.h>
+
+namespace fdio {
+
+void FileHandle::reset(int fd) {
+    if (mFd >= 0)
+        ::close(mFd);
+    mFd = fd;
+}
+
+QString systemErrorText(const QString& what) {
+    return what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+}
+
+namespace {
+
+// Waits for the descriptor to become ready for events; false on time-out.
+bool waitReady(int fd, short events, const QDeadlineTimer& deadline) {
+    while (true) {
+        pollfd waiting{fd, events, 0};
+        const int ready = ::poll(&waiting, 1, static_cast<int>(deadline.remainingTime()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0)
+            throw EAppError(systemErrorText(QStringLiteral("poll")));
+        // An error or hang-up shows in the following read or write.
+        return ready > 0;
+    }
+}
+
+bool isNotReady(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
+
+} // namespace
+
+qsizetype writeWithin(int fd, const QByteArray& data, int timeoutMs) {
+    const QDeadlineTimer deadline(timeoutMs);
+    qsizetype written = 0;
+    while (written < data.size()) {
+        const ssize_t n = ::write(fd, data.constData() + written, static_cast<size_t>(data.size() - written));
+        if (n > 0) {
+            written += n;
+            continue;
+        }
+        if (n < 0 && !isNotReady(errno))
+            throw EAppError(systemErrorText(QStringLiteral("write")));
+        if (deadline.hasExpired() || !waitReady(fd, POLLOUT, deadline))
+            break;
+    }
+    return written;
+}
+
+QByteArray readOnce(int fd, qsizetype maxBytes, int timeoutMs) {
+    const QDeadlineTimer deadline(timeoutMs);
+    QByteArray buffer(maxBytes, '\0');
+    while (maxBytes > 0) {
+        const ssize_t n = ::read(fd, buffer.data(), static_cast<size_t>(maxBytes));
+        if (n > 0) {
+            buffer.truncate(n);
+            return buffer;
+        }
+        if (n < 0 && !isNotReady(errno))
+            throw EAppError(systemErrorText(QStringLiteral("read")));
+        if (n == 0) // end of file: nothing more will come
+            break;
+        if (deadline.hasExpired() || !waitReady(fd, POLLIN, deadline))
+            break;
+    }
+    return QByteArray();
+}
+
+QByteArray readUpTo(int fd, qsizetype maxBytes, int timeoutMs) {
+    const QDeadlineTimer deadline(timeoutMs);
+    QByteArray received;
+    while (received.size() < maxBytes) {
+        const QByteArray part = readOnce(fd, maxBytes - received.size(), static_cast<int>(deadline.remainingTime()));
+        if (part.isEmpty())
+            break;
+        received += part;
+    }
+    return received;
+}
+
+} // namespace fdio
