@@ -1,8 +1,11 @@
-// The real ICMP echo: loopback answers, the documentation address does not.
+// The real ICMP echo: loopback answers; an address that nobody answers times
+// out.
 #include "IcmpPing.h"
 #include "PrinterTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <QElapsedTimer>
 
 namespace {
 
@@ -12,16 +15,22 @@ TEST(IcmpEchoPinger, LoopbackAddressAnswers) {
     EXPECT_TRUE(pinger.echo(QStringLiteral("127.0.0.1"), 1000));
 }
 
-TEST(IcmpEchoPinger, UnreachableAddressTimesOut) {
-    if (documentationAddressIsGateway())
-        GTEST_SKIP() << "192.0.2.1 is this machine's gateway and answers pings";
-    IcmpEchoPinger pinger;
-    EXPECT_FALSE(pinger.echo(QStringLiteral("192.0.2.1"), 20));
-}
-
 TEST(IcmpEchoPinger, UnknownHostFails) {
     IcmpEchoPinger pinger;
     EXPECT_FALSE(pinger.echo(QStringLiteral("not an address"), 20));
+}
+
+TEST(IcmpEchoPinger, SilentAddressTimesOut) {
+    const auto result = runWithSilentAddress([] {
+        IcmpEchoPinger pinger;
+        QElapsedTimer clock;
+        clock.start();
+        const bool answered = pinger.echo(kUnreachableAddress, 100);
+        return !answered && clock.elapsed() >= 100 ? 0 : 1;
+    });
+    if (!result)
+        GTEST_SKIP() << "no address here that stays silent";
+    EXPECT_EQ(*result, 0);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "PrtStatus.h"
 #include "UNETPRINTER.h"
 
+#include <cstdio>
+
 
 namespace {
 
@@ -131,7 +133,7 @@ TEST_F(NetPrinterTest, ThirdPingAnswers) {
 
 TEST_F(NetPrinterTest, FivePingsUnansweredMeanOffLine) {
     startPrinter(QString());
-    ScriptedPinger pinger(6);
+    ScriptedPinger pinger(ScriptedPinger::kNeverAnswers);
     EXPECT_EQ(TNetObj::OutPut(kStatusRequest), PRT_OPEN_FAIL);
     EXPECT_EQ(TNetObj::OutPutStatusCheck(kStatusRequest), "-1");
     EXPECT_EQ(TNetObj::OutPutPrint(kPrintJob, 1), PRT_OK);
@@ -147,13 +149,21 @@ TEST_F(NetPrinterTest, FivePingsUnansweredMeanOffLine) {
 }
 
 TEST_F(NetPrinterTest, UnreachableAddressIsOffLine) {
-    if (documentationAddressIsGateway())
-        GTEST_SKIP() << "192.0.2.1 is this machine's gateway and answers pings";
-    settings.config().Print_IP = QStringLiteral("192.0.2.1");
+    settings.config().Print_IP = kUnreachableAddress;
     settings.config().Print_Port = QStringLiteral("9100");
-    EXPECT_EQ(TNetObj::OutPut(kStatusRequest), PRT_OPEN_FAIL);
-    EXPECT_EQ(ui.logs, QStringList({"Ping Test Start", "Ping ERROR : 192.0.2.1", "Ping Test End [-1]"}));
-    EXPECT_EQ(ui.messages, QStringList({"프린터가 OFF 상태이거나 프린터에 연결되어 있지 않습니다."}));
+    const auto failures = runWithSilentAddress([this] {
+        const int result = TNetObj::OutPut(kStatusRequest);
+        const QStringList logs{"Ping Test Start", "Ping ERROR : 192.0.2.1", "Ping Test End [-1]"};
+        const QStringList messages{"프린터가 OFF 상태이거나 프린터에 연결되어 있지 않습니다."};
+        if (result == PRT_OPEN_FAIL && ui.logs == logs && ui.messages == messages)
+            return 0;
+        std::fprintf(stderr, "result %d, logs: %s, messages: %s\n", result, qPrintable(ui.logs.join(" | ")),
+                     qPrintable(ui.messages.join(" | ")));
+        return 1;
+    });
+    if (!failures)
+        GTEST_SKIP() << "no address here that stays silent";
+    EXPECT_EQ(*failures, 0);
 }
 
 TEST_F(NetPrinterTest, PortTextThatIsNoNumber) {

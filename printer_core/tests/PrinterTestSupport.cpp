@@ -3,14 +3,47 @@
 #include <QDir>
 #include <QFile>
 
+#include <cstdio>
 #include <cstdlib>
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-bool documentationAddressIsGateway() {
+namespace {
+
+constexpr int kNoNamespace = 77;
+
+bool unreachableAddressIsGateway() {
     QFile routes(QStringLiteral("/proc/net/route"));
     if (!routes.open(QIODevice::ReadOnly))
         return false;
     // Gateways stand in the third column in network byte order, hexadecimal.
     return routes.readAll().contains("\t010200C0\t");
+}
+
+int runInSilentNamespace(const std::function<int()>& check) {
+    if (::unshare(CLONE_NEWNET) != 0)
+        return kNoNamespace;
+    const QByteArray setup = "ip link set lo up && ip route add " + kUnreachableAddress.toLatin1() + "/32 dev lo";
+    if (std::system(setup.constData()) != 0)
+        return kNoNamespace;
+    return check();
+}
+
+} // namespace
+
+std::optional<int> runWithSilentAddress(const std::function<int()>& check) {
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(runInSilentNamespace(check));
+    int status = 0;
+    if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+        WEXITSTATUS(status) != kNoNamespace)
+        return WEXITSTATUS(status);
+    if (unreachableAddressIsGateway())
+        return std::nullopt;
+    return check();
 }
 
 QStringList RecordingUi::logsStartingWith(const QString& prefix) const {
@@ -45,5 +78,5 @@ ScopedEnv::~ScopedEnv() {
 bool ScriptedPinger::echo(const QString& host, int /*timeoutMs*/) {
     ++attempts;
     hosts.append(host);
-    return attempts >= mAnswering;
+    return attempts == mAnswering;
 }

@@ -13,9 +13,16 @@
 #include <memory>
 #include <optional>
 
-// Whether 192.0.2.1, the address the tests take as unreachable, is this
-// machine's gateway: then it answers pings.
-bool documentationAddressIsGateway();
+// The address the tests take as unreachable.
+inline const QString kUnreachableAddress = QStringLiteral("192.0.2.1");
+
+// Runs check where kUnreachableAddress answers nothing and no packet leaves the
+// machine: in a child process with a network namespace of its own, where the
+// address is routed to the loopback device and dropped. Without such a
+// namespace (no CAP_SYS_ADMIN or no iproute2) it runs check here, unless the
+// address is this machine's gateway. Returns check's result (0: passed), or
+// nothing when it could not run.
+std::optional<int> runWithSilentAddress(const std::function<int()>& check);
 
 // Records every log line and message box; lets a test run code where the core
 // pumps messages.
@@ -66,9 +73,11 @@ private:
     std::optional<QByteArray> mPrevious;
 };
 
-// Fails every echo before the answering attempt (1-based); counts the attempts.
+// Answers only the echo of the answering attempt (counted from 1 over the
+// pinger's life; 0: none), and counts the attempts.
 class ScriptedPinger final : public Pinger {
 public:
+    static constexpr int kNeverAnswers = 0;
     explicit ScriptedPinger(int answeringAttempt) : mAnswering(answeringAttempt) { setPinger(this); }
     ~ScriptedPinger() override { setPinger(nullptr); }
     bool echo(const QString& host, int timeoutMs) override;

@@ -100,7 +100,7 @@ TEST_F(PrtObjTest, ErrorStatusIsJudged) {
 
 TEST_F(PrtObjTest, ConnectionFailureEndsTheCheckAtOnce) {
     startPrinter(QString());
-    ScriptedPinger pinger(6);
+    ScriptedPinger pinger(ScriptedPinger::kNeverAnswers);
     EXPECT_EQ(TPrtObj::OutPutStatusCheck(kStatusRequest, 1, true), 0);
     EXPECT_EQ(pinger.attempts, 5); // no repeats
     EXPECT_EQ(ui.messages, QStringList({kOffline}));
@@ -123,7 +123,7 @@ TEST_F(PrtObjTest, OutPutFailuresOfTheConnection) {
     startPrinter(QStringLiteral("status close\n"));
     EXPECT_EQ(TPrtObj::OutPut(kStatusRequest, true), PRT_SEND_FAIL);
     EXPECT_EQ(ui.messages.size(), 1); // the connection's own
-    ScriptedPinger pinger(6);
+    ScriptedPinger pinger(ScriptedPinger::kNeverAnswers);
     EXPECT_EQ(TPrtObj::OutPut(kStatusRequest, false), PRT_OK);
     EXPECT_EQ(TPrtObj::OutPut(kStatusRequest, true), PRT_OPEN_FAIL);
 }
@@ -161,6 +161,8 @@ TEST_F(PrtObjTest, PrintGoesThroughTheChosenConnection) {
     EXPECT_EQ(TPrtObj::OutPutPrint(kPrintJob, 1, true), PRT_OK);
     EXPECT_EQ(printer.requests("tcp"), QStringList({"print"}));
     EXPECT_EQ(printer.requests("serial"), QStringList({"print"}));
+    // USB only sends: the printer reads the job after the call is over.
+    EXPECT_TRUE(printer.waitForReceived("{XS;", "usb"));
     EXPECT_EQ(printer.requests("usb"), QStringList({"print"}));
 }
 
@@ -188,7 +190,7 @@ TEST_F(PrtObjTest, ExCheckErrorStatus) {
 
 TEST_F(PrtObjTest, ExCheckConnectionFailure) {
     startPrinter(QString());
-    ScriptedPinger pinger(6);
+    ScriptedPinger pinger(ScriptedPinger::kNeverAnswers);
     EXPECT_EQ(TPrtObj::OutPutStatusCheckEx(kStatusRequest, 8, true), 0);
     EXPECT_EQ(ui.logs.last(), "8번째 데이타 에러 :NG");
     EXPECT_EQ(ui.messages, QStringList({kOffline}));

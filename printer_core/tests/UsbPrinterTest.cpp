@@ -13,10 +13,12 @@ QString record(const char* fields) {
 }
 
 TEST_F(UsbPrinterTest, StatusCheckReadsFromTheFirstSoh) {
-    startPrinter(QStringLiteral("usb status hex:0000 02,0003 hex:00\n"), false, true);
-    EXPECT_EQ(UsbOutPutStatusCheck(kStatusRequest), record("0200003"));
+    startPrinter(QStringLiteral("usb status hex:0000 02,0003\n"), false, true);
+    // 13 bytes are read: two NUL bytes, then 11 of the record.
+    const QString reply = record("0200003").left(11);
+    EXPECT_EQ(UsbOutPutStatusCheck(kStatusRequest), reply);
     EXPECT_EQ(printer.received("usb"), QByteArray("{WS|}"));
-    EXPECT_EQ(ui.logs, QStringList({"USBRW : " + record("0200003")}));
+    EXPECT_EQ(ui.logs, QStringList({"USBRW : " + reply}));
     EXPECT_EQ(gUsbHandle, -1);
 }
 
