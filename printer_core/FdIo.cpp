@@ -37,7 +37,9 @@ bool waitReady(int fd, short events, const QDeadlineTimer& deadline) {
     }
 }
 
-bool isNotReady(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
+bool isNotReady(int error) {
+    return error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
+}
 
 } // namespace
 
@@ -81,7 +83,8 @@ QByteArray readUpTo(int fd, qsizetype maxBytes, int timeoutMs) {
     const QDeadlineTimer deadline(timeoutMs);
     QByteArray received;
     while (received.size() < maxBytes) {
-        const QByteArray part = readOnce(fd, maxBytes - received.size(), static_cast<int>(deadline.remainingTime()));
+        const QByteArray part =
+            readOnce(fd, maxBytes - received.size(), static_cast<int>(deadline.remainingTime()));
         if (part.isEmpty())
             break;
         received += part;

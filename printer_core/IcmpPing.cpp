@@ -131,8 +131,8 @@ bool IcmpEchoPinger::echo(const QString& host, int timeoutMs) {
     sockaddr_in target{};
     target.sin_family = AF_INET;
     target.sin_addr = address;
-    if (::sendto(socket.fd(), request, sizeof request, 0, reinterpret_cast<sockaddr*>(&target), sizeof target) !=
-        static_cast<ssize_t>(sizeof request))
+    if (::sendto(socket.fd(), request, sizeof request, 0, reinterpret_cast<sockaddr*>(&target),
+                 sizeof target) != static_cast<ssize_t>(sizeof request))
         return false;
 
     QDeadlineTimer deadline(timeoutMs);
@@ -165,6 +165,10 @@ IcmpEchoPinger gIcmpPinger;
 Pinger* gInstalledPinger = nullptr;
 } // namespace
 
-Pinger& pinger() { return gInstalledPinger ? *gInstalledPinger : gIcmpPinger; }
+Pinger& pinger() {
+    return gInstalledPinger ? *gInstalledPinger : gIcmpPinger;
+}
 
-void setPinger(Pinger* p) { gInstalledPinger = p; }
+void setPinger(Pinger* p) {
+    gInstalledPinger = p;
+}

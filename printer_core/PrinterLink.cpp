@@ -29,79 +29,65 @@ int reportNoConnection() {
     return PRT_OPEN_FAIL;
 }
 
+// What one connection does for each operation of the front.
+struct LinkOperations {
+    int (*output)(const QString& iTxt);
+    int (*print)(const QString& iTxt, int iRow);
+    int (*printEx)(const QString& iTxt, int iRow);
+    QString (*statusQuery)(const QString& iTxt);
+    QString (*statusQueryEx)(const QString& iTxt);
+};
+
+const LinkOperations kTcp{TNetObj::OutPut, TNetObj::OutPutPrint, TNetObj::OutPutPrintEx,
+                          TNetObj::OutPutStatusCheck, TNetObj::OutPutStatusCheckEx};
+// The serial printer answers with single replies, so its Ex operations are
+// the single ones.
+const LinkOperations kSerial{TComObj::OutPut, TComObj::OutPutPrint, TComObj::OutPutPrint,
+                             TComObj::OutPutStatusCheck, TComObj::OutPutStatusCheck};
+const LinkOperations kUsb{UsbOutPut, [](const QString& iTxt, int) { return UsbOutPutPrint(iTxt); },
+                          UsbOutPutPrintEx, UsbOutPutStatusCheck, UsbOutPutStatusCheckEx};
+
+const LinkOperations* currentOperations() {
+    switch (currentPrinterLink()) {
+    case PrinterLink::Tcp:
+        return &kTcp;
+    case PrinterLink::Serial:
+        return &kSerial;
+    case PrinterLink::Usb:
+        return &kUsb;
+    case PrinterLink::None:
+        break;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 namespace printer_link {
 
 int output(const QString& iTxt) {
-    switch (currentPrinterLink()) {
-    case PrinterLink::Tcp:
-        return TNetObj::OutPut(iTxt);
-    case PrinterLink::Serial:
-        return TComObj::OutPut(iTxt);
-    case PrinterLink::Usb:
-        return UsbOutPut(iTxt);
-    case PrinterLink::None:
-        break;
-    }
-    return reportNoConnection();
+    const LinkOperations* link = currentOperations();
+    return link ? link->output(iTxt) : reportNoConnection();
 }
 
 int print(const QString& iTxt, int iRow) {
-    switch (currentPrinterLink()) {
-    case PrinterLink::Tcp:
-        return TNetObj::OutPutPrint(iTxt, iRow);
-    case PrinterLink::Serial:
-        return TComObj::OutPutPrint(iTxt, iRow);
-    case PrinterLink::Usb:
-        return UsbOutPutPrint(iTxt);
-    case PrinterLink::None:
-        break;
-    }
-    return reportNoConnection();
+    const LinkOperations* link = currentOperations();
+    return link ? link->print(iTxt, iRow) : reportNoConnection();
 }
 
 int printEx(const QString& iTxt, int iRow) {
-    switch (currentPrinterLink()) {
-    case PrinterLink::Tcp:
-        return TNetObj::OutPutPrintEx(iTxt, iRow);
-    case PrinterLink::Serial:
-        // The serial printer answers a job with single replies.
-        return TComObj::OutPutPrint(iTxt, iRow);
-    case PrinterLink::Usb:
-        return UsbOutPutPrintEx(iTxt, iRow);
-    case PrinterLink::None:
-        break;
-    }
-    return reportNoConnection();
+    const LinkOperations* link = currentOperations();
+    return link ? link->printEx(iTxt, iRow) : reportNoConnection();
 }
 
 QString statusQuery(const QString& iTxt) {
-    switch (currentPrinterLink()) {
-    case PrinterLink::Tcp:
-        return TNetObj::OutPutStatusCheck(iTxt);
-    case PrinterLink::Serial:
-        return TComObj::OutPutStatusCheck(iTxt);
-    case PrinterLink::Usb:
-        return UsbOutPutStatusCheck(iTxt);
-    case PrinterLink::None:
-        break;
-    }
-    return failReplyText(reportNoConnection());
+    const LinkOperations* link = currentOperations();
+    return link ? link->statusQuery(iTxt) : failReplyText(reportNoConnection());
 }
 
 QString statusQueryEx(const QString& iTxt) {
-    switch (currentPrinterLink()) {
-    case PrinterLink::Tcp:
-        return TNetObj::OutPutStatusCheckEx(iTxt);
-    case PrinterLink::Serial:
-        return TComObj::OutPutStatusCheck(iTxt);
-    case PrinterLink::Usb:
-        return UsbOutPutStatusCheckEx(iTxt);
-    case PrinterLink::None:
-        break;
-    }
-    return failReplyText(reportNoConnection());
+    const LinkOperations* link = currentOperations();
+    return link ? link->statusQueryEx(iTxt) : failReplyText(reportNoConnection());
 }
 
 } // namespace printer_link

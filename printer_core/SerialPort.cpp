@@ -10,7 +10,8 @@
 
 QString comPortDevicePath(int portNumber) {
     const char* configured = std::getenv(kComDevicePatternVariable);
-    QString pattern = QString::fromLocal8Bit(configured && *configured ? configured : kDefaultComDevicePattern);
+    QString pattern =
+        QString::fromLocal8Bit(configured && *configured ? configured : kDefaultComDevicePattern);
     pattern.replace(QStringLiteral("{n-1}"), QString::number(portNumber - 1));
     pattern.replace(QStringLiteral("{n}"), QString::number(portNumber));
     return pattern;
@@ -42,9 +43,13 @@ void configure(int fd, const QString& path) {
 }
 } // namespace
 
-ModemLineSource& modemLineSource() { return gInstalledLines ? *gInstalledLines : gPortLines; }
+ModemLineSource& modemLineSource() {
+    return gInstalledLines ? *gInstalledLines : gPortLines;
+}
 
-void setModemLineSource(ModemLineSource* source) { gInstalledLines = source; }
+void setModemLineSource(ModemLineSource* source) {
+    gInstalledLines = source;
+}
 
 SerialPort::SerialPort(const QString& path) {
     const QByteArray name = path.toLocal8Bit();
@@ -78,4 +83,6 @@ int SerialPort::writeByte(char byte, int timeoutMs) {
     return static_cast<int>(fdio::writeWithin(fd(), QByteArray(1, byte), timeoutMs));
 }
 
-QByteArray SerialPort::read(qsizetype maxBytes, int timeoutMs) { return fdio::readUpTo(fd(), maxBytes, timeoutMs); }
+QByteArray SerialPort::read(qsizetype maxBytes, int timeoutMs) {
+    return fdio::readUpTo(fd(), maxBytes, timeoutMs);
+}

@@ -21,8 +21,12 @@ constexpr int kReplyLength = 13;
 constexpr int kWriteTimeoutMs = 100 * 1 + 1000;
 constexpr int kReadTimeoutMs = 10 * kReplyLength + 1000;
 
-QString linesOffText() { return QStringLiteral("송신 에러!!!"); }
-QString lengthMismatchText() { return QStringLiteral("보내야할 데이타와 보낸 데이타가 다름:송신 에러!!!"); }
+QString linesOffText() {
+    return QStringLiteral("송신 에러!!!");
+}
+QString lengthMismatchText() {
+    return QStringLiteral("보내야할 데이타와 보낸 데이타가 다름:송신 에러!!!");
+}
 QString portErrorText(const EAppError& error) {
     return QStringLiteral("송수신중 에러 발생 : [") + error.message() + QStringLiteral("]");
 }
@@ -38,8 +42,12 @@ void report(const QString& text, bool show) {
 TComObj::TComObj() = default;
 TComObj::~TComObj() = default;
 
-void TComObj::ComDeviceOnCTSChange(bool OnOff) { FComDeviceReady = OnOff; }
-void TComObj::ComDeviceOnDSRChange(bool OnOff) { FComDeviceOnOff = OnOff; }
+void TComObj::ComDeviceOnCTSChange(bool OnOff) {
+    FComDeviceReady = OnOff;
+}
+void TComObj::ComDeviceOnDSRChange(bool OnOff) {
+    FComDeviceOnOff = OnOff;
+}
 
 void TComObj::WatchModemLines() {
     const ModemLines lines = modemLineSource().read(FComDevice->fd());
@@ -134,7 +142,9 @@ void TComObj::SendReceiveDevice(const QByteArray& bytes, bool showErrors, QStrin
     }
 }
 
-void TComObj::ReceiveDevice(QString& reply) { reply = ReadReply(); }
+void TComObj::ReceiveDevice(QString& reply) {
+    reply = ReadReply();
+}
 
 int TComObj::OutPut(const QString& iTxt) {
     TComObj com;

@@ -22,7 +22,9 @@ constexpr int kReadTimeoutMs = 5000;
 // The printer needs a moment after a command before it answers.
 constexpr int kPauseBeforeReadMs = 200;
 
-void logLine(const QString& line) { coreUi().logLine(line); }
+void logLine(const QString& line) {
+    coreUi().logLine(line);
+}
 
 } // namespace
 
@@ -112,13 +114,16 @@ QString TNetObj::WriteAndReadLine(const QByteArray& bytes) {
     return ReadLine();
 }
 
-int TNetObj::SendDevice(const QString& text) { return AnsiSendDevice(cp949::encode(text)); }
+int TNetObj::SendDevice(const QString& text) {
+    return AnsiSendDevice(cp949::encode(text));
+}
 
 int TNetObj::AnsiSendDevice(const QByteArray& bytes) {
     try {
         return RStatusReply(WriteAndReadLine(bytes)).StatusCodeOrZero();
     } catch (const EAppError& error) {
-        const QString text = QStringLiteral("Ansi SendDevice Error [ ") + error.message() + QStringLiteral("]");
+        const QString text =
+            QStringLiteral("Ansi SendDevice Error [ ") + error.message() + QStringLiteral("]");
         logLine(text);
         coreUi().showMessage(text);
         return PRT_SEND_FAIL;
@@ -197,6 +202,10 @@ int TNetObj::OutPutPrintEx(const QString& iTxt, int iRow) {
     return result;
 }
 
-QString TNetObj::OutPutStatusCheckEx(const QString& iTxt) { return OutPutStatusCheck(iTxt); }
+QString TNetObj::OutPutStatusCheckEx(const QString& iTxt) {
+    return OutPutStatusCheck(iTxt);
+}
 
-void TNetObj::LogW(const QString& sMsg) { logLine(sMsg); }
+void TNetObj::LogW(const QString& sMsg) {
+    logLine(sMsg);
+}

@@ -14,34 +14,30 @@ constexpr int kRepeats = 3;
 constexpr int kTestQueries = 1001;
 constexpr int kTestWaitMs = 50;
 
-void logLine(const QString& line) { coreUi().logLine(line); }
+void logLine(const QString& line) {
+    coreUi().logLine(line);
+}
 
 QString invalidReplyMessage(const QString& reply) {
     return QStringLiteral("잘못된 정보가 수신되었습니다. [") + reply + QStringLiteral("]");
 }
 
 // The window events that the core lets run while it waits must not start a
-// second printer operation: the connections are not made to overlap.
-class PrinterOperationGuard {
-public:
-    PrinterOperationGuard() : mEntered(!sBusy) {
-        if (mEntered)
-            sBusy = true;
-        else
-            logLine(QStringLiteral("Printer busy: request ignored"));
-    }
-    ~PrinterOperationGuard() {
-        if (mEntered)
-            sBusy = false;
-    }
-    PrinterOperationGuard(const PrinterOperationGuard&) = delete;
-    PrinterOperationGuard& operator=(const PrinterOperationGuard&) = delete;
-    bool entered() const { return mEntered; }
+// second printer operation: the connections are not made to overlap. Runs
+// operation unless one is under way; then logs it and gives busyResult.
+bool gPrinterOperationRunning = false;
 
-private:
-    static inline bool sBusy = false;
-    bool mEntered;
-};
+template <typename Operation> int whenPrinterFree(int busyResult, const Operation& operation) {
+    if (gPrinterOperationRunning) {
+        logLine(QStringLiteral("Printer busy: request ignored"));
+        return busyResult;
+    }
+    gPrinterOperationRunning = true;
+    struct Release {
+        ~Release() { gPrinterOperationRunning = false; }
+    } release;
+    return operation();
+}
 
 // The log texts of one stage of the single-reply status check.
 struct PollStage {
@@ -192,63 +188,51 @@ int multiRecordStatusCheck(const QString& iTxt, int iRow, bool bMsg) {
 
 } // namespace
 
-QString TPrtObj::funGet_ErrorName(int pValue) { return statusCodeText(pValue); }
+QString TPrtObj::funGet_ErrorName(int pValue) {
+    return statusCodeText(pValue);
+}
 
 int TPrtObj::OutPut(const QString& iTxt, bool bMsg) {
-    const PrinterOperationGuard guard;
-    if (!guard.entered())
-        return PRT_OPEN_FAIL;
-    const int code = printer_link::output(iTxt);
-    if (!bMsg)
-        return PRT_OK;
-    const QString name = funGet_ErrorName(code);
-    if (name == QStringLiteral("OK"))
-        return PRT_OK;
-    if (name != QStringLiteral("NG"))
-        coreUi().showMessage(name);
-    // Callers take 1 for done; status 1 is the head-open error.
-    return code == PRT_OK ? 0 : code;
+    return whenPrinterFree(PRT_OPEN_FAIL, [&] {
+        const int code = printer_link::output(iTxt);
+        if (!bMsg)
+            return PRT_OK;
+        const QString name = funGet_ErrorName(code);
+        if (name == QStringLiteral("OK"))
+            return PRT_OK;
+        if (name != QStringLiteral("NG"))
+            coreUi().showMessage(name);
+        // Callers take 1 for done; status 1 is the head-open error.
+        return code == PRT_OK ? 0 : code;
+    });
 }
 
 int TPrtObj::OutPutPrint(const QString& iTxt, int iRow, bool /*bMsg*/) {
-    const PrinterOperationGuard guard;
-    if (!guard.entered())
-        return PRT_OPEN_FAIL;
-    return printer_link::print(iTxt, iRow);
+    return whenPrinterFree(PRT_OPEN_FAIL, [&] { return printer_link::print(iTxt, iRow); });
 }
 
 int TPrtObj::OutPutStatusCheck(const QString& iTxt, int iRow, bool bMsg) {
-    const PrinterOperationGuard guard;
-    if (!guard.entered())
-        return 0;
-    return singleStatusCheck(iTxt, iRow, bMsg);
+    return whenPrinterFree(0, [&] { return singleStatusCheck(iTxt, iRow, bMsg); });
 }
 
 int TPrtObj::OutPutPrintEx(const QString& iTxt, int iRow, bool /*bMsg*/) {
-    const PrinterOperationGuard guard;
-    if (!guard.entered())
-        return PRT_OPEN_FAIL;
-    return printer_link::printEx(iTxt, iRow);
+    return whenPrinterFree(PRT_OPEN_FAIL, [&] { return printer_link::printEx(iTxt, iRow); });
 }
 
 int TPrtObj::OutPutStatusCheckEx(const QString& iTxt, int iRow, bool bMsg) {
-    const PrinterOperationGuard guard;
-    if (!guard.entered())
-        return 0;
-    return multiRecordStatusCheck(iTxt, iRow, bMsg);
+    return whenPrinterFree(0, [&] { return multiRecordStatusCheck(iTxt, iRow, bMsg); });
 }
 
 int TPrtObj::OutPutStatusCheckTest(const QString& iTxt, bool /*bMsg*/) {
-    const PrinterOperationGuard guard;
-    if (!guard.entered())
+    return whenPrinterFree(0, [&] {
+        QString reply;
+        for (int query = 0; query < kTestQueries; ++query) {
+            reply = printer_link::statusQuery(iTxt);
+            rfid::clock::sleepMs(kTestWaitMs);
+        }
+        if (RStatusReply(reply).isValid())
+            return PRT_OK;
+        coreUi().showMessage(QStringLiteral("프린터로부터 수신 정보가 없습니다. "));
         return 0;
-    QString reply;
-    for (int query = 0; query < kTestQueries; ++query) {
-        reply = printer_link::statusQuery(iTxt);
-        rfid::clock::sleepMs(kTestWaitMs);
-    }
-    if (RStatusReply(reply).isValid())
-        return PRT_OK;
-    coreUi().showMessage(QStringLiteral("프린터로부터 수신 정보가 없습니다. "));
-    return 0;
+    });
 }

@@ -168,7 +168,9 @@ void procUsb_SendReceive(const QByteArray& command, int count, int timeoutMs, QS
     coreUi().logLine(QStringLiteral("USBRW : ") + reply);
 }
 
-int funUsb_Send(const QByteArray& command) { return sendReportingFailures(command) ? PRT_OK : PRT_SEND_FAIL; }
+int funUsb_Send(const QByteArray& command) {
+    return sendReportingFailures(command) ? PRT_OK : PRT_SEND_FAIL;
+}
 
 int funUsb_SendReadRecords(const QByteArray& command, int iRow, int count, int timeoutMs) {
     if (!sendReportingFailures(command))
@@ -198,7 +200,9 @@ int UsbOutPutPrint(const QString& iTxt) {
     return funUsb_Send(command);
 }
 
-QString UsbOutPutStatusCheck(const QString& iTxt) { return exchangeForReply(iTxt, kStatusReplyBytes); }
+QString UsbOutPutStatusCheck(const QString& iTxt) {
+    return exchangeForReply(iTxt, kStatusReplyBytes);
+}
 
 int UsbOutPutPrintEx(const QString& iTxt, int iRow) {
     const QByteArray command = cp949::encode(iTxt);
@@ -208,4 +212,6 @@ int UsbOutPutPrintEx(const QString& iTxt, int iRow) {
     return funUsb_SendReadRecords(command, iRow, kRecordsReplyBytes, rfid::clock::scaledMs(kReadTimeoutMs));
 }
 
-QString UsbOutPutStatusCheckEx(const QString& iTxt) { return exchangeForReply(iTxt, kRecordsReplyBytes); }
+QString UsbOutPutStatusCheckEx(const QString& iTxt) {
+    return exchangeForReply(iTxt, kRecordsReplyBytes);
+}

@@ -25,8 +25,8 @@ packages=(
   libxlsxwriter-dev libzip-dev libpugixml-dev libfreexl-dev
   # database for tests and the demo
   postgresql-15 postgresql-15-orafce postgresql-client-15
-  # capability for the ICMP ping of PELKORA.exe
-  libcap2-bin
+  # capability for the ICMP ping of PELKORA.exe; a silent address for its test
+  libcap2-bin iproute2
   # windows and screenshots without a screen
   xvfb xauth x11-utils
   # locale for Wine's Korean code page

@@ -6,7 +6,6 @@
 
 #include <cstdio>
 
-
 namespace {
 
 using NetPrinterTest = PrinterLinkTest;
@@ -27,7 +26,8 @@ TEST_F(NetPrinterTest, CommandBytesGoOutInTheKoreanCodePage) {
     startPrinter(QString());
     EXPECT_EQ(TNetObj::OutPut(kPrintJob), 0);
     ASSERT_TRUE(printer.waitForReceived("{XS;", "tcp"));
-    EXPECT_EQ(printer.received("tcp"), QByteArray("{PC000;0100,0200,1,1,A,00,B=\xB0\xCB\xBB\xE7|}{XS;I,0001,0002C3000|}"));
+    EXPECT_EQ(printer.received("tcp"),
+              QByteArray("{PC000;0100,0200,1,1,A,00,B=\xB0\xCB\xBB\xE7|}{XS;I,0001,0002C3000|}"));
 }
 
 TEST_F(NetPrinterTest, OutPutGivesTheStatusCodeOrZero) {
@@ -36,17 +36,13 @@ TEST_F(NetPrinterTest, OutPutGivesTheStatusCodeOrZero) {
         int code;
     } cases[] = {
         {"status 06", 6},
-        {"status text:AB", 0},      // fewer than 3 characters
+        {"status text:AB", 0},       // fewer than 3 characters
         {"status text:ABxy0000", 0}, // letters where the status stands
-        {"status none", 0},         // no line within the read time-out
+        {"status none", 0},          // no line within the read time-out
     };
     for (const auto& c : cases) {
         rfid::testing::PrinterSimProcess own;
-        rfid::testing::PrinterSimOptions options;
-        options.script = QString::fromLatin1(c.script);
-        ASSERT_TRUE(own.start(options)) << own.errorText().toStdString();
-        settings.config().Print_IP = own.tcpHost();
-        settings.config().Print_Port = QString::number(own.tcpPort());
+        startOwnPrinter(own, QString::fromLatin1(c.script));
         EXPECT_EQ(TNetObj::OutPut(kStatusRequest), c.code) << c.script;
     }
     EXPECT_TRUE(ui.messages.isEmpty());
@@ -111,8 +107,9 @@ TEST_F(NetPrinterTest, ExPrintCountsEveryRecord) {
     EXPECT_EQ(TNetObj::OutPutPrintEx(kPrintJob, 5), PRT_OK);
     EXPECT_EQ(gRfidErrCnt, 2);
     EXPECT_EQ(gRfidRetryCnt, 1);
-    EXPECT_EQ(ui.logsStartingWith("sMsg:"),
-              QStringList({"sMsg:" + record("6000000"), "sMsg:" + record("6100000"), "sMsg:" + record("0000000")}));
+    EXPECT_EQ(
+        ui.logsStartingWith("sMsg:"),
+        QStringList({"sMsg:" + record("6000000"), "sMsg:" + record("6100000"), "sMsg:" + record("0000000")}));
     EXPECT_EQ(ui.logsStartingWith("5번째"), QStringList({"5번째 데이타 RFID 쓰기 에러 : 1회"}));
 }
 
@@ -139,8 +136,8 @@ TEST_F(NetPrinterTest, FivePingsUnansweredMeanOffLine) {
     EXPECT_EQ(TNetObj::OutPutPrint(kPrintJob, 1), PRT_OK);
     EXPECT_EQ(TNetObj::OutPutPrintEx(kPrintJob, 1), PRT_OPEN_FAIL);
     EXPECT_EQ(pinger.attempts, 4 * 5);
-    EXPECT_EQ(ui.logs.mid(0, 3), QStringList({"Ping Test Start", "Ping ERROR : " + printer.tcpHost(),
-                                              "Ping Test End [-1]"}));
+    EXPECT_EQ(ui.logs.mid(0, 3),
+              QStringList({"Ping Test Start", "Ping ERROR : " + printer.tcpHost(), "Ping Test End [-1]"}));
     EXPECT_EQ(ui.messages.size(), 4);
     EXPECT_EQ(ui.messages.first(), "프린터가 OFF 상태이거나 프린터에 연결되어 있지 않습니다.");
     // No connection was tried.

@@ -19,6 +19,21 @@ void PrinterLinkTest::startPrinter(const QString& script, bool serial, bool usb)
     useTcp();
 }
 
-void PrinterLinkTest::useTcp() { settings.config().Print_Out = 0; }
-void PrinterLinkTest::useSerial() { settings.config().Print_Out = 1; }
-void PrinterLinkTest::useUsb() { settings.config().Print_Out = 2; }
+void PrinterLinkTest::startOwnPrinter(rfid::testing::PrinterSimProcess& own, const QString& script) {
+    rfid::testing::PrinterSimOptions options;
+    options.script = script;
+    ASSERT_TRUE(own.start(options)) << own.errorText().toStdString();
+    settings.config().Print_IP = own.tcpHost();
+    settings.config().Print_Port = QString::number(own.tcpPort());
+    useTcp();
+}
+
+void PrinterLinkTest::useTcp() {
+    settings.config().Print_Out = 0;
+}
+void PrinterLinkTest::useSerial() {
+    settings.config().Print_Out = 1;
+}
+void PrinterLinkTest::useUsb() {
+    settings.config().Print_Out = 2;
+}

@@ -24,6 +24,8 @@ protected:
     // Starts the printer with the script on the channels asked for and points
     // the settings (address, port, serial pattern, USB folder) at it.
     void startPrinter(const QString& script, bool serial = false, bool usb = false);
+    // Starts another printer (TCP only) and points the settings at it.
+    void startOwnPrinter(rfid::testing::PrinterSimProcess& own, const QString& script);
     void useTcp();
     void useSerial();
     void useUsb();

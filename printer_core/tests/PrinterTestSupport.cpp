@@ -24,7 +24,8 @@ bool unreachableAddressIsGateway() {
 int runInSilentNamespace(const std::function<int()>& check) {
     if (::unshare(CLONE_NEWNET) != 0)
         return kNoNamespace;
-    const QByteArray setup = "ip link set lo up && ip route add " + kUnreachableAddress.toLatin1() + "/32 dev lo";
+    const QByteArray setup =
+        "ip link set lo up && ip route add " + kUnreachableAddress.toLatin1() + "/32 dev lo";
     if (std::system(setup.constData()) != 0)
         return kNoNamespace;
     return check();
@@ -60,7 +61,9 @@ TestSettings::TestSettings() : mPrevious(gIni) {
     gIni = mIni.get();
 }
 
-TestSettings::~TestSettings() { gIni = mPrevious; }
+TestSettings::~TestSettings() {
+    gIni = mPrevious;
+}
 
 ScopedEnv::ScopedEnv(const char* name, const QString& value) : mName(name) {
     if (const char* old = std::getenv(name))

@@ -25,7 +25,8 @@ TEST_F(PrtObjTest, PollsWhileCountingDownAndBusy) {
     startPrinter(QStringLiteral("status 00,0003\nstatus 02\n"));
     EXPECT_EQ(TPrtObj::OutPutStatusCheck(kStatusRequest, 1, true), PRT_OK);
     EXPECT_EQ(ui.logsStartingWith("while"),
-              QStringList({"while:0:" + record("0200000"), "while:2 [2, 5, 27, 29, 40, 41, 60]:" + record("0000000")}));
+              QStringList({"while:0:" + record("0200000"),
+                           "while:2 [2, 5, 27, 29, 40, 41, 60]:" + record("0000000")}));
     EXPECT_EQ(printer.requests("tcp"), QStringList(3, "status"));
 }
 
@@ -50,7 +51,8 @@ TEST_F(PrtObjTest, ShortRepliesAreRepeatedThenRefused) {
 TEST_F(PrtObjTest, TenCharactersAreAStatusReply) {
     // The first reply is taken at once; after a short one, a reply of ten
     // does not stop the repeats but is accepted after the third.
-    startPrinter(QStringLiteral("status text:AB00000000\nstatus text:short\nstatus repeat=3 text:AB00000000\n"));
+    startPrinter(
+        QStringLiteral("status text:AB00000000\nstatus text:short\nstatus repeat=3 text:AB00000000\n"));
     EXPECT_EQ(TPrtObj::OutPutStatusCheck(kStatusRequest, 1, true), PRT_OK);
     EXPECT_TRUE(ui.logsStartingWith("status check start").isEmpty());
     EXPECT_EQ(TPrtObj::OutPutStatusCheck(kStatusRequest, 1, true), PRT_OK);
@@ -62,8 +64,8 @@ TEST_F(PrtObjTest, ShortReplyWhilePollingUsesThatStagesTexts) {
     startPrinter(QStringLiteral("status 05\nstatus repeat=4 text:x\n"));
     EXPECT_EQ(TPrtObj::OutPutStatusCheck(kStatusRequest, 1, true), 0);
     EXPECT_EQ(ui.logsStartingWith("while:2 "),
-              QStringList({"while:2 재시도 결과 : 0 [x]", "while:2 재시도 결과 : 1 [x]", "while:2 재시도 결과 : 2 [x]",
-                           "while:2 잘못된 정보가 수신되었습니다. [x]"}));
+              QStringList({"while:2 재시도 결과 : 0 [x]", "while:2 재시도 결과 : 1 [x]",
+                           "while:2 재시도 결과 : 2 [x]", "while:2 잘못된 정보가 수신되었습니다. [x]"}));
 }
 
 TEST_F(PrtObjTest, ErrorStatusIsJudged) {
@@ -81,11 +83,7 @@ TEST_F(PrtObjTest, ErrorStatusIsJudged) {
     };
     for (const auto& c : cases) {
         rfid::testing::PrinterSimProcess own;
-        rfid::testing::PrinterSimOptions options;
-        options.script = QString::fromLatin1(c.script);
-        ASSERT_TRUE(own.start(options)) << own.errorText().toStdString();
-        settings.config().Print_IP = own.tcpHost();
-        settings.config().Print_Port = QString::number(own.tcpPort());
+        startOwnPrinter(own, QString::fromLatin1(c.script));
         ui.logs.clear();
         ui.messages.clear();
         EXPECT_EQ(TPrtObj::OutPutStatusCheck(kStatusRequest, 7, c.bMsg), c.result) << c.script;
@@ -183,7 +181,8 @@ TEST_F(PrtObjTest, ExCheckErrorStatus) {
     startPrinter(QStringLiteral("status 00 06\nstatus 00 06\n"));
     EXPECT_EQ(TPrtObj::OutPutStatusCheckEx(kStatusRequest, 4, true), 0);
     EXPECT_EQ(ui.logs.last(), "4번째 데이타 에러 :[Command Error]");
-    EXPECT_EQ(ui.logsStartingWith("status[break]:"), QStringList({"status[break]:" + record("0000000") + record("0600000")}));
+    EXPECT_EQ(ui.logsStartingWith("status[break]:"),
+              QStringList({"status[break]:" + record("0000000") + record("0600000")}));
     EXPECT_EQ(ui.messages, QStringList({"[Command Error]"}));
     EXPECT_EQ(TPrtObj::OutPutStatusCheckEx(kStatusRequest, 4, false), PRT_OK);
 }

@@ -55,7 +55,8 @@ TEST_F(UsbPrinterTest, ExPrintResults) {
 
 TEST_F(UsbPrinterTest, ExStatusCheckReadsSeveralRecords) {
     startPrinter(QStringLiteral("usb status 00 02 41,0001\n"), false, true);
-    EXPECT_EQ(UsbOutPutStatusCheckEx(kStatusRequest), record("0000000") + record("0200000") + record("4100001"));
+    EXPECT_EQ(UsbOutPutStatusCheckEx(kStatusRequest),
+              record("0000000") + record("0200000") + record("4100001"));
 }
 
 TEST_F(UsbPrinterTest, EmptyCommand) {
