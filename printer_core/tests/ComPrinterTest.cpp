@@ -60,6 +60,37 @@ TEST_F(ComPrinterTest, EmptyCommandWritesNothingAndReads) {
     EXPECT_TRUE(printer.received("serial").isEmpty());
 }
 
+TEST_F(ComPrinterTest, NoReplyWithinTheReadTimeOut) {
+    startPrinter(QStringLiteral("serial status none\nserial print none\n"), true);
+    EXPECT_EQ(TComObj::OutPutStatusCheck(kStatusRequest), QString());
+    EXPECT_EQ(TComObj::OutPut(kStatusRequest), 0);
+    EXPECT_EQ(TComObj::OutPutPrint(kPrintJob, 1), PRT_OK);
+    EXPECT_TRUE(ui.logsStartingWith("auto status").isEmpty());
+    EXPECT_TRUE(ui.messages.isEmpty());
+}
+
+TEST_F(ComPrinterTest, AByteNotTakenEndsTheSend) {
+    UnreadTerminal terminal;
+    ASSERT_FALSE(terminal.slavePath().isEmpty());
+    ScopedEnv pattern(kComDevicePatternVariable, terminal.slavePath());
+    const QString job(256 * 1024, QChar('A'));
+    EXPECT_EQ(TComObj::OutPut(job), PRT_SEND_FAIL);
+    const QString mismatch = QStringLiteral("보내야할 데이타와 보낸 데이타가 다름:송신 에러!!!");
+    EXPECT_EQ(ui.logs, QStringList({mismatch}));
+    EXPECT_EQ(ui.messages, QStringList({mismatch}));
+    const qsizetype taken = terminal.unreadBytes();
+    EXPECT_GT(taken, 0);
+    EXPECT_LT(taken, job.size());
+
+    // The print job logs it without a message box and still gives 1.
+    ui.logs.clear();
+    ui.messages.clear();
+    EXPECT_EQ(TComObj::OutPutPrint(job, 1), PRT_OK);
+    EXPECT_EQ(ui.logs, QStringList({mismatch}));
+    EXPECT_TRUE(ui.messages.isEmpty());
+    EXPECT_EQ(terminal.unreadBytes(), taken); // nothing more went in
+}
+
 TEST_F(ComPrinterTest, MissingPort) {
     ScopedEnv pattern(kComDevicePatternVariable, settings.folder() + "/COM{n}");
     settings.config().Print_Cport = 4;

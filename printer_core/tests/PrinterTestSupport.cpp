@@ -5,7 +5,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -82,4 +84,21 @@ bool ScriptedPinger::echo(const QString& host, int /*timeoutMs*/) {
     ++attempts;
     hosts.append(host);
     return attempts == mAnswering;
+}
+
+UnreadTerminal::UnreadTerminal() {
+    mMaster = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (mMaster >= 0 && ::grantpt(mMaster) == 0 && ::unlockpt(mMaster) == 0)
+        mSlavePath = QString::fromLocal8Bit(::ptsname(mMaster));
+}
+
+UnreadTerminal::~UnreadTerminal() {
+    if (mMaster >= 0)
+        ::close(mMaster);
+}
+
+qsizetype UnreadTerminal::unreadBytes() const {
+    int count = 0;
+    ::ioctl(mMaster, FIONREAD, &count);
+    return count;
 }

@@ -88,3 +88,21 @@ public:
 private:
     int mAnswering;
 };
+
+// A pseudo-terminal that nobody reads: once its buffer is full a write is not
+// taken.
+class UnreadTerminal {
+public:
+    UnreadTerminal();
+    ~UnreadTerminal();
+    UnreadTerminal(const UnreadTerminal&) = delete;
+    UnreadTerminal& operator=(const UnreadTerminal&) = delete;
+    // The device to open; empty when none could be made.
+    QString slavePath() const { return mSlavePath; }
+    // What was written to the device and is waiting to be read.
+    qsizetype unreadBytes() const;
+
+private:
+    int mMaster = -1;
+    QString mSlavePath;
+};

@@ -4,6 +4,8 @@
 #include "PrtStatus.h"
 #include "Uusbdriver.h"
 
+#include <QFile>
+
 namespace {
 
 using UsbPrinterTest = PrinterLinkTest;
@@ -65,6 +67,19 @@ TEST_F(UsbPrinterTest, EmptyCommand) {
     EXPECT_EQ(UsbOutPutStatusCheck(QString()), "-2");
     EXPECT_EQ(ui.logs, QStringList(2, "송신 Command가 Null!"));
     EXPECT_EQ(ui.messages, QStringList(2, "송신 Command가 Null"));
+}
+
+TEST_F(UsbPrinterTest, WriteNotDoneWithinItsDeadline) {
+    UnreadTerminal terminal;
+    ASSERT_FALSE(terminal.slavePath().isEmpty());
+    ASSERT_TRUE(QFile::link(terminal.slavePath(), settings.folder() + "/lp0"));
+    ScopedEnv folder(kUsbDeviceDirVariable, settings.folder());
+    const QString job(256 * 1024, QChar('A'));
+    EXPECT_EQ(UsbOutPutStatusCheck(job), "-2");
+    EXPECT_EQ(ui.logs, QStringList({"USB Command 송신에러!!"}));
+    EXPECT_EQ(ui.messages, QStringList({"USB Command 송신에러!!"}));
+    EXPECT_GT(terminal.unreadBytes(), 0);
+    EXPECT_EQ(gUsbHandle, -1);
 }
 
 TEST_F(UsbPrinterTest, NoPrinterNode) {
