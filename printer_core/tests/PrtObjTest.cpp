@@ -255,3 +255,22 @@ TEST_F(PrtObjTest, ErrorNames) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PrtObjTest, ReachabilityTestAsksAThousandAndOneTimes) {
+    startPrinter(QString(), false, true);
+    useUsb();
+    EXPECT_EQ(TPrtObj::OutPutStatusCheckTest(kStatusRequest, true), PRT_OK);
+    EXPECT_EQ(printer.requests("usb").size(), 1001);
+    EXPECT_TRUE(ui.messages.isEmpty());
+}
+
+TEST_F(PrtObjTest, ReachabilityTestWithoutReplies) {
+    settings.config().Print_Out = 7;
+    EXPECT_EQ(TPrtObj::OutPutStatusCheckTest(kStatusRequest, true), 0);
+    EXPECT_EQ(ui.messages.size(), 1001 + 1);
+    EXPECT_EQ(ui.messages.last(), "프린터로부터 수신 정보가 없습니다. ");
+}
+
+} // namespace
