@@ -1,0 +1,13 @@
+#pragma once
+// Reads a spreadsheet file of one of the kinds the open dialog offers.
+#include "SheetTable.h"
+
+#include <QString>
+
+enum class SpreadsheetKind {
+    Workbook, // .xlsx or .xls, told apart by the file's content
+    Csv,
+};
+
+// Raises ESpreadsheetError when the file cannot be read as that kind.
+SheetTable ReadSpreadsheet(const QString& path, SpreadsheetKind kind);

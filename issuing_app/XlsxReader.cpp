@@ -1,0 +1,330 @@
+#include "XlsxReader.h"
+
+#include <QDateTime>
+#include <QFile>
+
+#include <pugixml.hpp>
+#include <zip.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <set>
+
+namespace {
+
+// The largest sheet the spreadsheet program knows.
+constexpr int kMaxRows = 1048576;
+constexpr int kMaxCols = 16384;
+
+[[noreturn]] void Fail(const QString& path, const QString& reason) {
+    throw ESpreadsheetError(QStringLiteral("Incorrect XLS file: %1 (%2)").arg(path, reason));
+}
+
+class ZipArchive {
+public:
+    explicit ZipArchive(const QString& path) : mPath(path) {
+        int error = 0;
+        mZip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+        if (!mZip) {
+            zip_error_t ze;
+            zip_error_init_with_code(&ze, error);
+            const QString reason = QString::fromUtf8(zip_error_strerror(&ze));
+            zip_error_fini(&ze);
+            Fail(path, reason);
+        }
+    }
+    ~ZipArchive() { zip_discard(mZip); }
+    ZipArchive(const ZipArchive&) = delete;
+    ZipArchive& operator=(const ZipArchive&) = delete;
+
+    bool Has(const QString& name) const { return zip_name_locate(mZip, name.toUtf8().constData(), 0) >= 0; }
+
+    // The member as an XML document; a missing member raises unless optional.
+    bool LoadXml(const QString& name, pugi::xml_document& doc, bool optional = false) const {
+        const QByteArray utf8 = name.toUtf8();
+        zip_stat_t st;
+        if (zip_stat(mZip, utf8.constData(), 0, &st) != 0) {
+            if (optional)
+                return false;
+            Fail(mPath, QStringLiteral("missing %1").arg(name));
+        }
+        std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(zip_fopen(mZip, utf8.constData(), 0),
+                                                               zip_fclose);
+        if (!file)
+            Fail(mPath, QStringLiteral("cannot open %1").arg(name));
+        QByteArray data;
+        char buffer[65536];
+        for (;;) {
+            const zip_int64_t n = zip_fread(file.get(), buffer, sizeof buffer);
+            if (n < 0)
+                Fail(mPath, QStringLiteral("cannot read %1").arg(name));
+            if (n == 0)
+                break;
+            data.append(buffer, qsizetype(n));
+        }
+        const pugi::xml_parse_result parsed = doc.load_buffer(data.constData(), size_t(data.size()));
+        if (!parsed)
+            Fail(mPath, QStringLiteral("%1: %2").arg(name, QString::fromUtf8(parsed.description())));
+        return true;
+    }
+
+private:
+    QString mPath;
+    zip_t* mZip = nullptr;
+};
+
+QString Utf8(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+// Element names may carry a namespace prefix ("x:row"); compare the local part.
+bool IsNamed(const pugi::xml_node& node, const char* local) {
+    const char* name = node.name();
+    const char* colon = std::strrchr(name, ':');
+    return std::strcmp(colon ? colon + 1 : name, local) == 0;
+}
+
+pugi::xml_node Child(const pugi::xml_node& node, const char* local) {
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
+        if (IsNamed(c, local))
+            return c;
+    return {};
+}
+
+template <typename F> void ForChildren(const pugi::xml_node& node, const char* local, F&& f) {
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
+        if (IsNamed(c, local))
+            f(c);
+}
+
+// An attribute by local name ("r:id" matches "id" only when asked for "r:id").
+pugi::xml_attribute RelId(const pugi::xml_node& node) {
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+        const char* name = a.name();
+        const char* colon = std::strrchr(name, ':');
+        if (colon && std::strcmp(colon + 1, "id") == 0)
+            return a;
+    }
+    return {};
+}
+
+// Text of a string item: its own <t>, or its rich-text runs' <t> in order;
+// phonetic runs are not part of the value.
+QString StringItemText(const pugi::xml_node& si) {
+    QString text;
+    for (pugi::xml_node c = si.first_child(); c; c = c.next_sibling()) {
+        if (IsNamed(c, "t"))
+            text += Utf8(c.text().get());
+        else if (IsNamed(c, "r"))
+            text += Utf8(Child(c, "t").text().get());
+    }
+    return text;
+}
+
+// Member path of a relationship target, relative to "xl/" unless absolute.
+QString ResolveTarget(const QString& target) {
+    if (target.startsWith(u'/'))
+        return target.mid(1);
+    QString path = QStringLiteral("xl/") + target;
+    // "xl/../x" style targets are rare; fold the one level they use.
+    while (path.contains(QStringLiteral("/../"))) {
+        const int at = path.indexOf(QStringLiteral("/../"));
+        const int start = path.lastIndexOf(u'/', at - 1);
+        path.remove(start + 1, at + 4 - (start + 1));
+    }
+    return path;
+}
+
+// Built-in number formats that show a date or a time.
+bool IsBuiltInDateFormat(int id) {
+    return (id >= 14 && id <= 22) || (id >= 45 && id <= 47) || (id >= 27 && id <= 36) ||
+           (id >= 50 && id <= 58);
+}
+
+// A custom format shows a date when it has date or time letters outside
+// quotes, escapes and brackets ("[Red]", but "[h]" is elapsed time).
+bool IsDateFormatCode(const QString& code) {
+    bool quoted = false;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar ch = code[i];
+        if (quoted) {
+            quoted = ch != u'"';
+            continue;
+        }
+        if (ch == u'"') {
+            quoted = true;
+        } else if (ch == u'\\' || ch == u'_' || ch == u'*') {
+            ++i;
+        } else if (ch == u'[') {
+            const qsizetype end = code.indexOf(u']', i);
+            const QString inner = code.mid(i + 1, end - i - 1).toLower();
+            if (!inner.isEmpty() && (inner[0] == u'h' || inner[0] == u'm' || inner[0] == u's'))
+                return true;
+            if (end < 0)
+                return false;
+            i = end;
+        } else {
+            const QChar l = ch.toLower();
+            if (l == u'y' || l == u'd' || l == u'h' || l == u's' || l == u'm')
+                return true;
+        }
+    }
+    return false;
+}
+
+// Which cell styles (index into cellXfs) show dates.
+std::vector<bool> DateStyles(const ZipArchive& zip) {
+    std::vector<bool> dates;
+    pugi::xml_document doc;
+    if (!zip.LoadXml(QStringLiteral("xl/styles.xml"), doc, true))
+        return dates;
+    const pugi::xml_node sheet = doc.first_child();
+    std::set<int> customDates;
+    ForChildren(Child(sheet, "numFmts"), "numFmt", [&](const pugi::xml_node& f) {
+        if (IsDateFormatCode(Utf8(f.attribute("formatCode").value())))
+            customDates.insert(f.attribute("numFmtId").as_int());
+    });
+    ForChildren(Child(sheet, "cellXfs"), "xf", [&](const pugi::xml_node& xf) {
+        const int id = xf.attribute("numFmtId").as_int();
+        dates.push_back(IsBuiltInDateFormat(id) || customDates.count(id) > 0);
+    });
+    return dates;
+}
+
+// A date serial of the 1900 system as the date (and time when it has one).
+QString DateText(double serial, bool date1904) {
+    const QDateTime base =
+        date1904 ? QDateTime(QDate(1904, 1, 1), QTime(0, 0)) : QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+    const qint64 ms = qint64(std::llround(serial * 86400000.0));
+    const QDateTime at = base.addMSecs(ms);
+    if (ms % 86400000 == 0)
+        return at.date().toString(QStringLiteral("yyyy-MM-dd"));
+    if (serial < 1)
+        return at.time().toString(QStringLiteral("HH:mm:ss"));
+    return at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+// "BC12" -> column 54, row 11 (both from 0).
+bool ParseCellRef(const char* ref, int* row, int* col) {
+    int c = 0, r = 0, letters = 0, digits = 0;
+    const char* p = ref;
+    for (; *p >= 'A' && *p <= 'Z'; ++p, ++letters)
+        c = c * 26 + (*p - 'A' + 1);
+    for (; *p >= '0' && *p <= '9'; ++p, ++digits)
+        r = r * 10 + (*p - '0');
+    if (*p || letters == 0 || letters > 3 || digits == 0 || digits > 7 || c > kMaxCols || r < 1 ||
+        r > kMaxRows)
+        return false;
+    *row = r - 1;
+    *col = c - 1;
+    return true;
+}
+
+struct WorkbookInfo {
+    QString sheetPath;
+    bool date1904 = false;
+};
+
+WorkbookInfo ActiveSheet(const ZipArchive& zip, const QString& path) {
+    pugi::xml_document workbook;
+    zip.LoadXml(QStringLiteral("xl/workbook.xml"), workbook);
+    const pugi::xml_node book = workbook.first_child();
+    WorkbookInfo info;
+    info.date1904 = Child(book, "workbookPr").attribute("date1904").as_bool();
+
+    std::vector<QString> sheetIds;
+    ForChildren(Child(book, "sheets"), "sheet",
+                [&](const pugi::xml_node& s) { sheetIds.push_back(Utf8(RelId(s).value())); });
+    if (sheetIds.empty())
+        Fail(path, QStringLiteral("the workbook has no sheet"));
+    size_t active = Child(Child(book, "bookViews"), "workbookView").attribute("activeTab").as_uint();
+    if (active >= sheetIds.size())
+        active = 0;
+
+    pugi::xml_document rels;
+    zip.LoadXml(QStringLiteral("xl/_rels/workbook.xml.rels"), rels);
+    ForChildren(rels.first_child(), "Relationship", [&](const pugi::xml_node& rel) {
+        if (Utf8(rel.attribute("Id").value()) == sheetIds[active])
+            info.sheetPath = ResolveTarget(Utf8(rel.attribute("Target").value()));
+    });
+    if (info.sheetPath.isEmpty() || !zip.Has(info.sheetPath))
+        Fail(path, QStringLiteral("the active sheet is missing"));
+    return info;
+}
+
+std::vector<QString> SharedStrings(const ZipArchive& zip) {
+    std::vector<QString> strings;
+    pugi::xml_document doc;
+    if (zip.LoadXml(QStringLiteral("xl/sharedStrings.xml"), doc, true))
+        ForChildren(doc.first_child(), "si",
+                    [&](const pugi::xml_node& si) { strings.push_back(StringItemText(si)); });
+    return strings;
+}
+
+} // namespace
+
+SheetTable ReadXlsx(const QString& path) {
+    const ZipArchive zip(path);
+    const WorkbookInfo info = ActiveSheet(zip, path);
+    const std::vector<QString> strings = SharedStrings(zip);
+    const std::vector<bool> dateStyles = DateStyles(zip);
+
+    pugi::xml_document sheetDoc;
+    zip.LoadXml(info.sheetPath, sheetDoc);
+    const pugi::xml_node sheetData = Child(sheetDoc.first_child(), "sheetData");
+
+    UsedRangeCollector used;
+    int rowIndex = -1;
+    ForChildren(sheetData, "row", [&](const pugi::xml_node& rowNode) {
+        const int r = rowNode.attribute("r").as_int(0);
+        rowIndex = r >= 1 ? r - 1 : rowIndex + 1;
+        int colIndex = -1;
+        ForChildren(rowNode, "c", [&](const pugi::xml_node& c) {
+            int row = rowIndex, col = colIndex + 1;
+            const char* ref = c.attribute("r").value();
+            if (*ref && !ParseCellRef(ref, &row, &col))
+                Fail(path, QStringLiteral("bad cell reference %1").arg(Utf8(ref)));
+            colIndex = col;
+            if (row >= kMaxRows || col >= kMaxCols)
+                Fail(path, QStringLiteral("cell outside the sheet"));
+
+            const QString type = Utf8(c.attribute("t").value());
+            const pugi::xml_node v = Child(c, "v");
+            QString text;
+            if (type == QLatin1String("inlineStr")) {
+                const pugi::xml_node is = Child(c, "is");
+                if (!is)
+                    return;
+                text = StringItemText(is);
+            } else {
+                if (!v)
+                    return; // formatted but empty
+                const QString raw = Utf8(v.text().get());
+                if (type == QLatin1String("s")) {
+                    bool ok = false;
+                    const uint index = raw.toUInt(&ok);
+                    if (!ok || index >= strings.size())
+                        Fail(path, QStringLiteral("bad shared string index %1").arg(raw));
+                    text = strings[index];
+                } else if (type == QLatin1String("b")) {
+                    text = raw == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+                } else if (type == QLatin1String("str") || type == QLatin1String("e") ||
+                           type == QLatin1String("d")) {
+                    text = raw;
+                } else {
+                    bool ok = false;
+                    const double number = raw.toDouble(&ok);
+                    if (!ok)
+                        Fail(path, QStringLiteral("bad number %1").arg(raw));
+                    const uint style = c.attribute("s").as_uint();
+                    text = style < dateStyles.size() && dateStyles[style] ? DateText(number, info.date1904)
+                                                                          : SheetNumberText(number);
+                }
+            }
+            used.Add(row, col, text);
+        });
+    });
+    return used.Table();
+}
