@@ -17,6 +17,13 @@ session_pid=$!
 # On any exit: let a start that is still running finish, then end the session.
 trap 'wait "$session_pid" 2>/dev/null; bash "$session" stop "$prefix" >/dev/null 2>&1 || true' EXIT
 
+# The tests against the simulated printer run the one of the root project.
+root="$(cd "$here/.." && pwd)"
+if [ ! -f "$root/build/CMakeCache.txt" ]; then
+  cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+cmake --build "$root/build" --target printer_sim -j "$jobs"
+
 for arch in "${archs[@]}"; do
   cmake -S "$here" -B "$here/build-$arch" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64.cmake" -DKELVATRIX_ARCH="$arch"

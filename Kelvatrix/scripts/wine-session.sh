@@ -25,6 +25,13 @@ start() {
   mkdir -p "$prefix" "$state"
   wineserver -p
   wine wineboot -i >"$state/wineboot.log" 2>&1
+  # COM5 leads to a simulated printer: the serial tests start one with its
+  # pseudo-terminal linked at $prefix/ports/COM5 (tests/with-printer.sh). Wine
+  # maps its ports when the device services start, so they start again.
+  wine reg add 'HKLM\Software\Wine\Ports' /v COM5 /d "$prefix/ports/COM5" /f >"$state/ports.log" 2>&1
+  wineserver -k
+  wineserver -w
+  wineserver -p
   # A script host that uses COM and sleeps until it is ended.
   cat >"$prefix/drive_c/keepalive.js" <<'JS'
 new ActiveXObject("Scripting.FileSystemObject").CreateTextFile("C:\\keepalive.ready").Close();

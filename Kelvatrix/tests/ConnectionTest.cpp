@@ -5,6 +5,8 @@
 #include "TCPConnect.h"
 #include "USBConnect.h"
 
+#include "RecvBuffer.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,13 +14,9 @@
 
 namespace {
 
-using namespace std::chrono_literals;
+using test::RecvBuffer;
 
-std::string RecvText(const CPrinterConnect& conn) {
-    char copy[CPrinterConnect::kRecvBufSize];
-    conn.CopyRecvBuffer(copy, sizeof copy);
-    return std::string(copy, sizeof copy);
-}
+using namespace std::chrono_literals;
 
 std::string Padded(const std::string& text) {
     return text + std::string(CPrinterConnect::kRecvBufSize - text.size(), '\0');
@@ -28,12 +26,12 @@ std::string Padded(const std::string& text) {
 
 TEST(RecvBufferTest, StartsClearedAndIsReplacedWholeBySetRecvData) {
     CPrinterConnect conn;
-    EXPECT_EQ(RecvText(conn), Padded(""));
+    EXPECT_EQ(RecvBuffer(conn), Padded(""));
     EXPECT_EQ(conn.SetRecvData("ABCDEFG", 7), 7);
     EXPECT_EQ(conn.SetRecvData("XY", 2), 2);
-    EXPECT_EQ(RecvText(conn), Padded("XY")) << "zero-filled behind the new data";
+    EXPECT_EQ(RecvBuffer(conn), Padded("XY")) << "zero-filled behind the new data";
     EXPECT_EQ(conn.ClearRecvBuffer(), 1);
-    EXPECT_EQ(RecvText(conn), Padded(""));
+    EXPECT_EQ(RecvBuffer(conn), Padded(""));
 }
 
 TEST(RecvBufferTest, NullDataOrNoLengthLeavesTheContent) {
@@ -45,7 +43,7 @@ TEST(RecvBufferTest, NullDataOrNoLengthLeavesTheContent) {
         CPrinterConnect conn;
         conn.SetRecvData("old", 3);
         EXPECT_EQ(conn.SetRecvData(c.data, c.length), c.length);
-        EXPECT_EQ(RecvText(conn), Padded("old"));
+        EXPECT_EQ(RecvBuffer(conn), Padded("old"));
     }
 }
 
@@ -53,7 +51,7 @@ TEST(RecvBufferTest, NeverTakesMoreThanItsSize) {
     CPrinterConnect conn;
     const std::string big(CPrinterConnect::kRecvBufSize + 100, 'B');
     EXPECT_EQ(conn.SetRecvData(big.data(), static_cast<int>(big.size())), static_cast<int>(big.size()));
-    EXPECT_EQ(RecvText(conn), std::string(CPrinterConnect::kRecvBufSize, 'B'));
+    EXPECT_EQ(RecvBuffer(conn), std::string(CPrinterConnect::kRecvBufSize, 'B'));
 }
 
 TEST(RecvBufferTest, BaseDefaults) {

@@ -5,6 +5,7 @@
 // exactly once and that no worker thread outlives its manager.
 #include "PrintMgr.h"
 #include "Clock.h"
+#include "Eventually.h"
 #include "SysLogTail.h"
 
 #include <gtest/gtest.h>
@@ -165,16 +166,7 @@ int OpenWaitMs() {
     return kelvatrix::clock::scaledMs(CPrintMgr::kOpenWaitMs);
 }
 
-template <typename Condition> bool Eventually(Condition condition, std::chrono::milliseconds limit = 5s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        Sleep(1);
-    }
-    return true;
-}
+using test::Eventually;
 
 class PrintMgrTest : public ::testing::Test {
 protected:
