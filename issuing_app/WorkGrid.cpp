@@ -1,0 +1,189 @@
+#include "WorkGrid.h"
+
+#include <algorithm>
+
+TStringGrid::TStringGrid(int colCount, int rowCount, QObject* parent)
+    : QAbstractTableModel(parent), m_colCount(std::max(colCount, 1)) {
+    SetRowCount(rowCount);
+}
+
+int TStringGrid::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : std::max(m_rowCount - 1, 0);
+}
+
+int TStringGrid::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : m_colCount;
+}
+
+bool TStringGrid::validCell(int col, int row) const {
+    return col >= 0 && col < m_colCount && row >= 0 && row < m_rowCount;
+}
+
+void TStringGrid::SetRowCount(int newCount) {
+    newCount = std::max(newCount, 1);
+    if (newCount == m_rowCount)
+        return;
+    const bool signal = m_updateDepth == 0 && m_rowCount > 0;
+    const int oldCount = m_rowCount;
+    if (signal && newCount > oldCount)
+        beginInsertRows({}, oldCount - 1, newCount - 2);
+    if (signal && newCount < oldCount)
+        beginRemoveRows({}, newCount - 1, oldCount - 2);
+    m_cells.resize(size_t(newCount) * m_colCount);
+    m_boxes.resize(size_t(newCount), Box::None);
+    m_rowCount = newCount;
+    if (signal && newCount > oldCount)
+        endInsertRows();
+    if (signal && newCount < oldCount)
+        endRemoveRows();
+}
+
+void TStringGrid::AddRow() {
+    SetRowCount(m_rowCount + 1);
+}
+
+QString TStringGrid::Cells(int col, int row) const {
+    return validCell(col, row) ? m_cells[at(col, row)] : QString();
+}
+
+void TStringGrid::SetCells(int col, int row, const QString& text) {
+    if (!validCell(col, row))
+        return;
+    m_cells[at(col, row)] = text;
+    cellsChanged(row, col, col);
+}
+
+void TStringGrid::ClearDataCells(int fromCol) {
+    for (int row = 1; row < m_rowCount; ++row)
+        for (int col = std::max(fromCol, 0); col < m_colCount; ++col)
+            m_cells[at(col, row)].clear();
+    rowsChanged(1, m_rowCount - 1);
+}
+
+void TStringGrid::AddCheckBoxColumn(int col) {
+    m_checkCol = col;
+    std::fill(m_boxes.begin(), m_boxes.end(), Box::Off);
+    rowsChanged(1, m_rowCount - 1);
+    emit headerCheckChanged(false);
+}
+
+bool TStringGrid::HasCheckBox(int row) const {
+    return row >= 0 && row < m_rowCount && m_boxes[size_t(row)] != Box::None;
+}
+
+void TStringGrid::AddCheckBox(int row, bool ticked) {
+    if (row < 0 || row >= m_rowCount)
+        return;
+    m_boxes[size_t(row)] = ticked ? Box::On : Box::Off;
+    if (row == 0)
+        emit headerCheckChanged(ticked);
+    else
+        cellsChanged(row, m_checkCol, m_checkCol);
+}
+
+bool TStringGrid::IsChecked(int row) const {
+    return row >= 0 && row < m_rowCount && m_boxes[size_t(row)] == Box::On;
+}
+
+void TStringGrid::SetChecked(int row, bool ticked) {
+    if (HasCheckBox(row))
+        AddCheckBox(row, ticked);
+}
+
+void TStringGrid::SetAllChecked(bool ticked) {
+    for (int row = 1; row < m_rowCount; ++row)
+        if (m_boxes[size_t(row)] != Box::None)
+            m_boxes[size_t(row)] = ticked ? Box::On : Box::Off;
+    rowsChanged(1, m_rowCount - 1);
+}
+
+int TStringGrid::CheckedCount() const {
+    return int(std::count(m_boxes.begin() + 1, m_boxes.end(), Box::On));
+}
+
+void TStringGrid::BeginUpdate() {
+    if (m_updateDepth++ == 0)
+        beginResetModel();
+}
+
+void TStringGrid::EndUpdate() {
+    if (m_updateDepth > 0 && --m_updateDepth == 0)
+        endResetModel();
+}
+
+void TStringGrid::cellsChanged(int row, int fromCol, int toCol) {
+    if (m_updateDepth > 0 || row < 0 || fromCol < 0)
+        return;
+    if (row == 0)
+        emit headerDataChanged(Qt::Horizontal, fromCol, toCol);
+    else
+        emit dataChanged(index(row - 1, fromCol), index(row - 1, toCol));
+}
+
+void TStringGrid::rowsChanged(int fromRow, int toRow) {
+    if (m_updateDepth > 0 || fromRow < 1 || toRow < fromRow)
+        return;
+    emit dataChanged(index(fromRow - 1, 0), index(toRow - 1, m_colCount - 1));
+}
+
+QVariant TStringGrid::data(const QModelIndex& index, int role) const {
+    if (!index.isValid())
+        return {};
+    const int row = index.row() + 1;
+    const int col = index.column();
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return m_cells[at(col, row)];
+    case Qt::CheckStateRole:
+        if (col == m_checkCol && HasCheckBox(row))
+            return IsChecked(row) ? Qt::Checked : Qt::Unchecked;
+        return {};
+    case Qt::TextAlignmentRole:
+        return alignmentFor ? QVariant(int(alignmentFor(row, col))) : QVariant();
+    case Qt::BackgroundRole:
+        return colorFor ? QVariant(colorFor(row, col)) : QVariant();
+    default:
+        return {};
+    }
+}
+
+bool TStringGrid::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || m_operatorLocked)
+        return false;
+    const int row = index.row() + 1;
+    const int col = index.column();
+    if (role == Qt::CheckStateRole && col == m_checkCol && HasCheckBox(row)) {
+        SetChecked(row, value.value<Qt::CheckState>() == Qt::Checked);
+        return true;
+    }
+    if (role == Qt::EditRole) {
+        SetCells(col, row, value.toString());
+        return true;
+    }
+    return false;
+}
+
+Qt::ItemFlags TStringGrid::flags(const QModelIndex& index) const {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (m_operatorLocked)
+        return f;
+    const int col = index.column();
+    if (col == m_checkCol && HasCheckBox(index.row() + 1))
+        return f | Qt::ItemIsUserCheckable;
+    if (!(isFixedColumn && isFixedColumn(col)))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+QVariant TStringGrid::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_colCount)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (role == Qt::DisplayRole)
+        return m_cells[at(section, 0)];
+    if (role == Qt::TextAlignmentRole && alignmentFor)
+        return QVariant(int(alignmentFor(0, section)));
+    return {};
+}

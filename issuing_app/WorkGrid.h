@@ -1,0 +1,84 @@
+#pragma once
+// A string grid addressed the way the windows address it: Cells(col, row)
+// with row 0 the header and RowCount including it, an optional check box per
+// row in one column, and updates bracketed by BeginUpdate/EndUpdate so the
+// view repaints once. To Qt it is a table model of the data rows only; the
+// header row is served as the horizontal header.
+#include <QAbstractTableModel>
+#include <QColor>
+
+#include <functional>
+#include <vector>
+
+class TStringGrid : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    TStringGrid(int colCount, int rowCount, QObject* parent = nullptr);
+
+    int ColCount() const { return m_colCount; }
+    int RowCount() const { return m_rowCount; }
+    // Rows beyond the new count are dropped; new rows come empty, without a box.
+    void SetRowCount(int rowCount);
+    void AddRow();
+
+    QString Cells(int col, int row) const;
+    void SetCells(int col, int row, const QString& text);
+    // Empties columns fromCol..ColCount-1 of every row below the header.
+    void ClearDataCells(int fromCol);
+
+    // Check boxes live in one column, chosen by AddCheckBoxColumn.
+    int CheckColumn() const { return m_checkCol; }
+    // Puts an unticked box into col of every row, the header row included;
+    // existing boxes are unticked.
+    void AddCheckBoxColumn(int col);
+    bool HasCheckBox(int row) const;
+    void AddCheckBox(int row, bool ticked);
+    bool IsChecked(int row) const;
+    // A row without a box stays as it is.
+    void SetChecked(int row, bool ticked);
+    // Ticks or unticks every data row that has a box; the header's box is left.
+    void SetAllChecked(bool ticked);
+    int CheckedCount() const;
+
+    // Changes inside an update reach the view once, at the outermost EndUpdate.
+    void BeginUpdate();
+    void EndUpdate();
+
+    // While locked the operator can neither edit cells nor tick boxes; the
+    // program's own calls still work.
+    void SetOperatorLocked(bool locked) { m_operatorLocked = locked; }
+    bool OperatorLocked() const { return m_operatorLocked; }
+
+    // Asked per cell, with grid coordinates (row 0 is the header).
+    std::function<Qt::Alignment(int row, int col)> alignmentFor;
+    std::function<QColor(int row, int col)> colorFor;
+    // Columns the operator cannot edit (the fixed column, for one).
+    std::function<bool(int col)> isFixedColumn;
+
+    // QAbstractTableModel: the data rows 1..RowCount-1 as Qt rows 0..
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+signals:
+    // The header row's box changed (ticked by a program call or the check-all click).
+    void headerCheckChanged(bool ticked);
+
+private:
+    enum class Box : unsigned char { None, Off, On };
+    qsizetype at(int col, int row) const { return qsizetype(row) * m_colCount + col; }
+    bool validCell(int col, int row) const;
+    void cellsChanged(int row, int fromCol, int toCol);
+    void rowsChanged(int fromRow, int toRow);
+
+    int m_colCount;
+    int m_rowCount = 0;
+    int m_checkCol = -1;
+    int m_updateDepth = 0;
+    bool m_operatorLocked = false;
+    std::vector<QString> m_cells;
+    std::vector<Box> m_boxes;
+};
