@@ -1,5 +1,6 @@
 // The connections on their own, without a printer: the receive buffer, port
 // names, address handling and the failure paths of all three kinds.
+#include "PrintMgr.h"
 #include "SerialConnect.h"
 #include "SysLogTail.h"
 #include "TCPConnect.h"
@@ -171,6 +172,22 @@ TEST(USBConnectTest, WritesWithoutDataOrDeviceGiveTheirCodesAndLogNothing) {
     char buffer[CPrinterConnect::kRecvBufSize] = {};
     EXPECT_EQ(conn.Read(buffer, sizeof buffer), 0);
     EXPECT_EQ(log.Text(), "");
+}
+
+TEST(USBConnectTest, PrintManagerReportsTheMissingDeviceWithoutWaiting) {
+    const test::SysLogTail log;
+    CPrintMgr manager;
+    manager.StartThread();
+    auto* conn = new CUSBConnect;
+    conn->m_nConnKind = kConnKindUsb;
+    conn->SetClassGuid(&kUsbPrintInterfaceClass);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(manager.SetConnect(conn), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms) << "the open fails at once, no hand-over wait";
+    EXPECT_TRUE(log.Contains("LINE : 148 MSG : open printer fail"));
+    EXPECT_EQ(manager.Write("{WS|}", 5), -4);
+    EXPECT_EQ(manager.CloseConnect(), 1);
+    manager.StopThread();
 }
 
 } // namespace
