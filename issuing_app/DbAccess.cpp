@@ -1,0 +1,496 @@
+#include "DbAccess.h"
+
+#include <QAtomicInt>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+
+namespace rfid::db {
+
+QString driverName() {
+    const QString name = qEnvironmentVariable(kDriverVariable).trimmed();
+    return name.isEmpty() ? QString::fromLatin1(kDefaultDriver) : name;
+}
+
+QString ConnectDescriptor(const QString& host, const QString& port, const QString& serviceName) {
+    return "(DESCRIPTION =  (ADDRESS_LIST =    (ADDRESS = (PROTOCOL = TCP)(HOST = " + host +
+           ")(PORT = " + port + "))" + "  )" +
+           "  (CONNECT_DATA =" + "    (SERVER = DEDICATED)(SERVICE_NAME = " + serviceName + ")" + "  )" + ")";
+}
+
+QStringList ConnectionParams(const QString& host, const QString& port, const QString& serviceName,
+                             const QString& user, const QString& password) {
+    return {QStringLiteral("DriverID=Ora"), "User_Name=" + user, "Password=" + password,
+            "DataBase=" + ConnectDescriptor(host, port, serviceName)};
+}
+
+QString DescriptorPart(const QString& descriptor, const QString& name) {
+    const QString head = "(" + name + " = ";
+    const qsizetype start = descriptor.indexOf(head);
+    if (start < 0)
+        return {};
+    const qsizetype from = start + head.size();
+    const qsizetype end = descriptor.indexOf(QChar(')'), from);
+    return end < 0 ? QString() : descriptor.mid(from, end - from);
+}
+
+QString QuotedStr(const QString& value) {
+    QString doubled = value;
+    doubled.replace(QChar('\''), QStringLiteral("''"));
+    return "'" + doubled + "'";
+}
+
+} // namespace rfid::db
+
+namespace {
+
+QString errorText(const QSqlError& error) {
+    const QString database = error.databaseText().trimmed();
+    return database.isEmpty() ? error.text().trimmed() : database;
+}
+
+bool isPostgres(const QSqlDatabase& db) {
+    return db.driverName() == QLatin1String("QPSQL");
+}
+
+// Oracle's "seq.nextval" becomes PostgreSQL's "nextval('seq')". String
+// literals are left alone, so a quoted "x.nextval" is not touched.
+QString translateForPostgres(const QString& statement) {
+    static const QRegularExpression sequence(
+        QStringLiteral("\\b([A-Za-z_][A-Za-z0-9_$#]*)\\s*\\.\\s*nextval\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString result;
+    qsizetype pos = 0;
+    while (pos < statement.size()) {
+        const qsizetype quote = statement.indexOf(QChar('\''), pos);
+        const qsizetype plainEnd = quote < 0 ? statement.size() : quote;
+        QString plain = statement.mid(pos, plainEnd - pos);
+        plain.replace(sequence, QStringLiteral("nextval('\\1')"));
+        result += plain;
+        if (quote < 0)
+            break;
+        // A literal runs to the next apostrophe that is not doubled.
+        qsizetype end = quote + 1;
+        while (end < statement.size()) {
+            if (statement[end] == QChar('\'')) {
+                if (end + 1 < statement.size() && statement[end + 1] == QChar('\'')) {
+                    end += 2;
+                    continue;
+                }
+                break;
+            }
+            ++end;
+        }
+        const qsizetype literalEnd = std::min(end + 1, statement.size());
+        result += statement.mid(quote, literalEnd - quote);
+        pos = literalEnd;
+    }
+    return result;
+}
+
+// libpq fills whatever the connection does not name from PG* variables and
+// ~/.pgpass; the descriptor is the only source of the connection here.
+void dropPostgresEnvironment() {
+    const QStringList names = QProcessEnvironment::systemEnvironment().keys();
+    for (const QString& name : names) {
+        if (name.startsWith(QLatin1String("PG")))
+            qunsetenv(name.toLocal8Bit().constData());
+    }
+}
+
+// A value for a libpq connection option: quoted, with \ and ' escaped.
+QString libpqValue(const QString& value) {
+    QString escaped = value;
+    escaped.replace(QChar('\\'), QStringLiteral("\\\\"));
+    escaped.replace(QChar('\''), QStringLiteral("\\'"));
+    return "'" + escaped + "'";
+}
+
+QString upperName(const QString& name) {
+    return name.toUpper();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+void TSqlLines::Clear() {
+    mLines.clear();
+    mStatement.clear();
+}
+
+void TSqlLines::Add(const QString& line) {
+    mLines.append(line);
+    mStatement = mLines.join(QChar('\n'));
+}
+
+void TSqlLines::SetText(const QString& text) {
+    mStatement = text;
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
+    mLines = text.split(lineBreak);
+    // A text that ends with a line break has no empty last line.
+    if (!mLines.isEmpty() && mLines.last().isEmpty())
+        mLines.removeLast();
+}
+
+QString TSqlLines::Text() const {
+    QString text;
+    for (const QString& line : mLines)
+        text += line + QStringLiteral("\r\n");
+    return text;
+}
+
+// ---------------------------------------------------------------------------
+
+TADConnection::TADConnection() {
+    static QAtomicInt counter;
+    mName = QStringLiteral("AD_Con_%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+TADConnection::~TADConnection() {
+    Close();
+    mDb = QSqlDatabase();
+    QSqlDatabase::removeDatabase(mName);
+}
+
+QString TADConnection::Param(const QString& name) const {
+    const QString head = name + "=";
+    for (const QString& line : Params) {
+        if (line.startsWith(head, Qt::CaseInsensitive))
+            return line.mid(head.size());
+    }
+    return {};
+}
+
+void TADConnection::Open() {
+    if (Connected())
+        return;
+    if (mDb.isValid()) {
+        mDb = QSqlDatabase();
+        QSqlDatabase::removeDatabase(mName);
+    }
+    // The Oracle client reads its character set when it first connects.
+    qputenv("NLS_LANG", rfid::db::kNlsLang);
+    const QString driver = rfid::db::driverName();
+    if (!QSqlDatabase::isDriverAvailable(driver))
+        throw EDatabaseError("Database driver " + driver + " is not available");
+    mDb = QSqlDatabase::addDatabase(driver, mName);
+    if (driver == QLatin1String("QPSQL"))
+        OpenPostgres();
+    else
+        OpenOracle();
+}
+
+void TADConnection::OpenOracle() {
+    mDb.setDatabaseName(Param(QStringLiteral("DataBase")));
+    mDb.setUserName(Param(QStringLiteral("User_Name")));
+    mDb.setPassword(Param(QStringLiteral("Password")));
+    if (!mDb.open())
+        throw EDatabaseError(errorText(mDb.lastError()));
+}
+
+void TADConnection::OpenPostgres() {
+    const QString descriptor = Param(QStringLiteral("DataBase"));
+    const QString host = rfid::db::DescriptorPart(descriptor, QStringLiteral("HOST"));
+    const QString port = rfid::db::DescriptorPart(descriptor, QStringLiteral("PORT"));
+    const QString service = rfid::db::DescriptorPart(descriptor, QStringLiteral("SERVICE_NAME"));
+    const QString user = Param(QStringLiteral("User_Name"));
+    const QString password = Param(QStringLiteral("Password"));
+    // libpq would fill an empty part from the local socket, the login name or
+    // ~/.pgpass; a missing part is a failed connect, as it is on Oracle.
+    const std::pair<const char*, const QString*> required[] = {{"HOST", &host},
+                                                               {"PORT", &port},
+                                                               {"SERVICE_NAME", &service},
+                                                               {"user name", &user},
+                                                               {"password", &password}};
+    for (const auto& [what, value] : required) {
+        if (value->isEmpty())
+            throw EDatabaseError(QStringLiteral("Cannot connect to the database: the connection has no %1")
+                                     .arg(QLatin1String(what)));
+    }
+    dropPostgresEnvironment();
+    mDb.setHostName(host);
+    mDb.setDatabaseName(service);
+    mDb.setUserName(user);
+    mDb.setPassword(password);
+    mDb.setConnectOptions("port=" + libpqValue(port) + ";connect_timeout=10");
+    if (!mDb.open())
+        throw EDatabaseError(errorText(mDb.lastError()));
+}
+
+void TADConnection::Close() {
+    if (mDb.isValid() && mDb.isOpen())
+        mDb.close();
+}
+
+bool TADConnection::Connected() const {
+    return mDb.isValid() && mDb.isOpen();
+}
+
+void TADConnection::RaiseStatementError(const QSqlError& error) {
+    // A connection that the server or the network dropped still reads as
+    // open; closing it lets the next use connect again.
+    QSqlQuery probe(mDb);
+    if (!probe.exec(isPostgres(mDb) ? QStringLiteral("select 1") : QStringLiteral("select 1 from dual")))
+        Close();
+    throw EDatabaseError(errorText(error));
+}
+
+void TADConnection::EnsureConnected() {
+    if (!Connected())
+        Open();
+}
+
+// ---------------------------------------------------------------------------
+
+QString TADField::AsString() const {
+    if (mValue.isNull())
+        return {};
+    if (mValue.typeId() == QMetaType::Double)
+        return QString::number(mValue.toDouble(), 'g', 17);
+    return mValue.toString();
+}
+
+double TADField::AsFloat() const {
+    if (mValue.isNull())
+        return 0;
+    bool ok = false;
+    const double value = mValue.toDouble(&ok);
+    if (!ok)
+        throw EConvertError("'" + mValue.toString() + "' is not a valid floating point value");
+    return value;
+}
+
+// ---------------------------------------------------------------------------
+
+void TADQuery::Open() {
+    Run(true);
+}
+
+void TADQuery::ExecSQL() {
+    Run(false);
+}
+
+void TADQuery::Run(bool readRows) {
+    Close();
+    mConnection.EnsureConnected();
+    QSqlDatabase& db = mConnection.Database();
+    mSent = isPostgres(db) ? translateForPostgres(SQL.Statement()) : SQL.Statement();
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.exec(mSent))
+        mConnection.RaiseStatementError(query.lastError());
+    if (!readRows)
+        return;
+    mColumns = query.record();
+    while (query.next())
+        mRows.push_back(query.record());
+    mActive = true;
+    mPos = 0;
+}
+
+void TADQuery::Close() {
+    mActive = false;
+    mColumns = QSqlRecord();
+    mRows.clear();
+    mPos = 0;
+}
+
+bool TADQuery::Eof() const {
+    return !mActive || mPos >= static_cast<int>(mRows.size());
+}
+
+void TADQuery::First() {
+    mPos = 0;
+}
+
+void TADQuery::Next() {
+    if (!Eof())
+        ++mPos;
+}
+
+int TADQuery::RecordCount() const {
+    return mActive ? static_cast<int>(mRows.size()) : 0;
+}
+
+int TADQuery::FieldCount() const {
+    return mActive ? mColumns.count() : 0;
+}
+
+QString TADQuery::FieldName(int index) const {
+    return mColumns.fieldName(index);
+}
+
+const QSqlRecord& TADQuery::CurrentRow() const {
+    if (!mActive)
+        throw EDatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    // An empty result or a position after the end reads as a row of NULLs.
+    return Eof() ? mColumns : mRows[mPos];
+}
+
+TADField TADQuery::FieldByName(const QString& name) const {
+    const QSqlRecord& row = CurrentRow();
+    const int index = row.indexOf(name);
+    if (index < 0)
+        throw EDatabaseError("Field '" + name + "' not found");
+    return Field(index);
+}
+
+TADField TADQuery::Field(int index) const {
+    const QSqlRecord& row = CurrentRow();
+    if (index < 0 || index >= row.count())
+        throw EDatabaseError(QStringLiteral("Field index %1 out of range").arg(index));
+    const QVariant value = Eof() ? QVariant() : row.value(index);
+    return TADField(row.fieldName(index), value);
+}
+
+// ---------------------------------------------------------------------------
+
+void TADStoredProc::FillParams() {
+    mParams.clear();
+    mResolvedName.clear();
+    mResolvedFor.clear();
+    const QString full = StoredProcName.trimmed();
+    const qsizetype dot = full.lastIndexOf(QChar('.'));
+    const QString owner = dot < 0 ? QString() : full.left(dot);
+    const QString name = dot < 0 ? full : full.mid(dot + 1);
+    if (name.isEmpty())
+        throw EDatabaseError(QStringLiteral("Stored procedure name is empty"));
+    mConnection.EnsureConnected();
+    if (isPostgres(mConnection.Database()))
+        FillParamsPostgres(owner, name);
+    else
+        FillParamsOracle(owner, name);
+    mResolvedFor = StoredProcName;
+}
+
+void TADStoredProc::FillParamsPostgres(const QString& owner, const QString& name) {
+    QSqlQuery query(mConnection.Database());
+    // Unquoted names fold to lower case, as Oracle's fold to upper case.
+    query.prepare(
+        QStringLiteral("select n.nspname, p.proname, coalesce(p.proargnames, '{}'::text[]), "
+                       "       array(select format_type(t, null) from unnest(p.proargtypes) t) "
+                       "  from pg_proc p join pg_namespace n on n.oid = p.pronamespace "
+                       " where p.prokind = 'p' and p.proname = lower(?) "
+                       "   and ((? = '' and pg_function_is_visible(p.oid)) or n.nspname = lower(?))"));
+    query.addBindValue(name);
+    query.addBindValue(owner);
+    query.addBindValue(owner);
+    if (!query.exec())
+        throw EDatabaseError(errorText(query.lastError()));
+    if (!query.next())
+        throw EDatabaseError("Stored procedure " + StoredProcName + " does not exist");
+    const QString schema = query.value(0).toString();
+    const QString proc = query.value(1).toString();
+    auto arrayItems = [](const QString& literal) {
+        QString inner = literal.mid(1, literal.size() - 2);
+        return inner.isEmpty() ? QStringList() : inner.split(QChar(','));
+    };
+    const QStringList names = arrayItems(query.value(2).toString());
+    const QStringList types = arrayItems(query.value(3).toString());
+    for (qsizetype i = 0; i < types.size(); ++i) {
+        QString type = types[i];
+        type.remove(QChar('"'));
+        mParams.push_back(
+            {upperName(i < names.size() ? names[i] : QStringLiteral("P%1").arg(i + 1)), type, {}});
+    }
+    QSqlDriver* driver = mConnection.Database().driver();
+    mResolvedName = driver->escapeIdentifier(schema, QSqlDriver::TableName) + "." +
+                    driver->escapeIdentifier(proc, QSqlDriver::TableName);
+}
+
+void TADStoredProc::FillParamsOracle(const QString& owner, const QString& name) {
+    QSqlQuery query(mConnection.Database());
+    query.prepare(
+        QStringLiteral("select argument_name, data_type from all_arguments "
+                       " where object_name = upper(:name) and package_name is null "
+                       "   and owner = nvl(upper(:owner), sys_context('USERENV', 'CURRENT_SCHEMA')) "
+                       "   and argument_name is not null order by position"));
+    query.bindValue(QStringLiteral(":name"), name);
+    query.bindValue(QStringLiteral(":owner"), owner);
+    if (!query.exec())
+        throw EDatabaseError(errorText(query.lastError()));
+    while (query.next())
+        mParams.push_back({query.value(0).toString().toUpper(), query.value(1).toString(), {}});
+    if (mParams.empty()) {
+        QSqlQuery exists(mConnection.Database());
+        exists.prepare(
+            QStringLiteral("select count(*) from all_procedures where object_name = upper(:name) "
+                           "and owner = nvl(upper(:owner), sys_context('USERENV', 'CURRENT_SCHEMA'))"));
+        exists.bindValue(QStringLiteral(":name"), name);
+        exists.bindValue(QStringLiteral(":owner"), owner);
+        if (!exists.exec() || !exists.next() || exists.value(0).toInt() == 0)
+            throw EDatabaseError("Stored procedure " + StoredProcName + " does not exist");
+    }
+    mResolvedName = owner.isEmpty() ? name.toUpper() : owner.toUpper() + "." + name.toUpper();
+}
+
+void TADStoredProc::Prepare() {
+    if (mResolvedName.isEmpty() || mResolvedFor != StoredProcName)
+        FillParams();
+    mPrepared = true;
+}
+
+void TADStoredProc::Unprepare() {
+    mPrepared = false;
+}
+
+TADParam& TADStoredProc::FindParam(const QString& name) {
+    for (TADParam& param : mParams) {
+        if (param.Name.compare(name, Qt::CaseInsensitive) == 0)
+            return param;
+    }
+    throw EDatabaseError("Parameter '" + name + "' not found");
+}
+
+void TADStoredProc::SetParamValue(const QString& name, const QVariant& value) {
+    FindParam(name).Value = value;
+}
+
+QVariant TADStoredProc::ParamValue(const QString& name) const {
+    return const_cast<TADStoredProc*>(this)->FindParam(name).Value;
+}
+
+void TADStoredProc::Execute() {
+    if (!mPrepared)
+        Prepare();
+    mConnection.EnsureConnected();
+    if (isPostgres(mConnection.Database()))
+        ExecutePostgres();
+    else
+        ExecuteOracle();
+}
+
+void TADStoredProc::ExecutePostgres() {
+    // QPSQL cannot prepare a CALL; each value is written by the driver's own
+    // literal formatting, which escapes it for this connection.
+    QSqlDriver* driver = mConnection.Database().driver();
+    QStringList args;
+    for (const TADParam& param : mParams) {
+        QSqlField field(param.Name, QMetaType(QMetaType::QString));
+        field.setValue(param.Value.isNull() ? QVariant(QMetaType(QMetaType::QString))
+                                            : param.Value.toString());
+        args.append(driver->formatValue(field));
+    }
+    mSent = "call " + mResolvedName + "(" + args.join(QStringLiteral(", ")) + ")";
+    QSqlQuery query(mConnection.Database());
+    if (!query.exec(mSent))
+        mConnection.RaiseStatementError(query.lastError());
+}
+
+void TADStoredProc::ExecuteOracle() {
+    QStringList args;
+    for (const TADParam& param : mParams)
+        args.append(param.Name + " => :" + param.Name);
+    mSent = "BEGIN " + mResolvedName + "(" + args.join(QStringLiteral(", ")) + "); END;";
+    QSqlQuery query(mConnection.Database());
+    if (!query.prepare(mSent))
+        throw EDatabaseError(errorText(query.lastError()));
+    for (const TADParam& param : mParams)
+        query.bindValue(":" + param.Name, param.Value);
+    if (!query.exec())
+        throw EDatabaseError(errorText(query.lastError()));
+}

@@ -1,0 +1,88 @@
+#include "ProgramStart.h"
+
+#include "AppDialogs.h"
+#include "LaunchArgument.h"
+#include "NamedMutex.h"
+#include "ProcedureExe.h"
+#include "TerminationWatch.h"
+#include "UCommon.h"
+#include "UDM.h"
+#include "UMain.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <filesystem>
+#include <system_error>
+
+namespace rfid::pelkora {
+
+namespace {
+
+// The program finds CONFIG.INI and its logs relative to its own folder.
+void enterProgramFolder() {
+    std::error_code error;
+    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error)
+        std::filesystem::current_path(program.parent_path(), error);
+}
+
+void createDataModule() {
+    DM = new TDM;
+    try {
+        DM->DataModuleCreate();
+    } catch (const EAppError& e) {
+        // The module stays without a connection; its next use connects again.
+        rfid::ui::ShowErrorBox(e.message());
+    }
+}
+
+} // namespace
+
+int Run(int argc, char** argv) {
+    enterProgramFolder();
+
+    NamedMutex single;
+    if (!single.Acquire(QStringLiteral("RFID")))
+        return 0;
+    // Only the login launcher starts the program, with this argument; Qt must
+    // not see (and take away) anything before the check.
+    if (argc < 2 || !IsLaunchArgument(argv[1])) {
+        single.Close();
+        return 0;
+    }
+
+    int qtArgc = argc;
+    QApplication app(qtArgc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("RFID"));
+    rfid::ui::SetApplicationTitle(QStringLiteral("RFID"));
+    TerminationWatch termination;
+
+    gIni = new TiniOption();
+    createDataModule();
+
+    QPointer<TFMain> mainWindow;
+    rfid::ui::RunGuarded([&] {
+        FMain = new TFMain;
+        mainWindow = FMain;
+        FMain->show();
+    });
+    QPointer<TProceureExeForm> procedureWindow;
+    rfid::ui::RunGuarded([&] {
+        ProceureExeForm = new TProceureExeForm;
+        procedureWindow = ProceureExeForm;
+    });
+
+    if (mainWindow)
+        app.exec();
+
+    delete procedureWindow.data();
+    delete mainWindow.data();
+    delete DM;
+    DM = nullptr;
+    delete gIni;
+    gIni = nullptr;
+    single.Close();
+    return 0;
+}
+
+} // namespace rfid::pelkora

@@ -1,0 +1,178 @@
+// Starts of the real PELKORA.exe, copied into a program tree of its own per
+// test (<root>/EXE/), with its own lock folder and message-box log.
+#include "AppDialogs.h"
+#include "TestDatabase.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <memory>
+
+using rfid::testdb::TestDatabase;
+
+namespace {
+
+class ProgramTree {
+public:
+    ProgramTree() {
+        QDir().mkpath(ExeDir());
+        QDir().mkpath(RuntimeDir());
+        QFile::copy(QStringLiteral(PELKORA_EXE), Program());
+        QFile::setPermissions(Program(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QString Root() const { return mRoot.path() + "/"; }
+    QString ExeDir() const { return Root() + "EXE/"; }
+    QString Program() const { return ExeDir() + "PELKORA.exe"; }
+    QString RuntimeDir() const { return Root() + "run"; }
+    QString MessageLog() const { return Root() + "msgbox.log"; }
+
+    std::unique_ptr<QProcess> Start(const QStringList& arguments) const {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_RUNTIME_DIR", RuntimeDir());
+        env.insert(rfid::ui::kMessageLogVariable, MessageLog());
+        env.insert("RFID_DB_DRIVER", "QPSQL");
+        process->setProcessEnvironment(env);
+        process->setWorkingDirectory(QDir::tempPath());
+        process->setProcessChannelMode(QProcess::ForwardedChannels);
+        process->start(Program(), arguments);
+        process->waitForStarted(10000);
+        return process;
+    }
+    QStringList Messages() const {
+        QFile file(MessageLog());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+
+private:
+    QTemporaryDir mRoot;
+};
+
+bool waitFor(const std::function<bool()>& condition, int ms = 15000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+// Asks the program to end as a session logout would; it closes its windows
+// and tears down.
+int endProgram(QProcess& process) {
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    if (!process.waitForFinished(15000))
+        return -1;
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+}
+
+int connectionsOf(TestDatabase& db) {
+    return db
+        .Scalar("select count(*) from pg_stat_activity where datname = '" + db.Name() +
+                "' and pid <> pg_backend_pid()")
+        .toInt();
+}
+
+} // namespace
+
+TEST(ProgramStart, EndsSilentlyWithoutTheLaunchArgument) {
+    const QStringList cases[] = {{}, {"QEL2"}, {"QE"}, {""}, {"-platform", "offscreen"}, {"QEL2", "QEL"}};
+    for (const QStringList& arguments : cases) {
+        ProgramTree tree;
+        auto process = tree.Start(arguments);
+        ASSERT_TRUE(process->waitForFinished(10000)) << arguments.join(' ').toStdString();
+        EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process->exitCode(), 0);
+        EXPECT_TRUE(tree.Messages().isEmpty());
+    }
+}
+
+TEST(ProgramStart, StartsWithLowerCaseArgumentAndEndsWithZero) {
+    TestDatabase db;
+    ProgramTree tree;
+    db.WriteConfigIni(tree.ExeDir() + "CONFIG.INI");
+    auto process = tree.Start({"qel"});
+    ASSERT_TRUE(waitFor([&] { return connectionsOf(db) > 0; })) << "the data module did not connect";
+    EXPECT_EQ(process->state(), QProcess::Running);
+    EXPECT_EQ(QFileInfo(QStringLiteral("/proc/%1/cwd").arg(process->processId())).canonicalFilePath() + "/",
+              QFileInfo(tree.ExeDir()).canonicalFilePath() + "/");
+    EXPECT_EQ(endProgram(*process), 0);
+    EXPECT_TRUE(tree.Messages().isEmpty()) << tree.Messages().join('\n').toStdString();
+    EXPECT_TRUE(waitFor([&] { return connectionsOf(db) == 0; }));
+}
+
+TEST(ProgramStart, SecondInstanceEndsSilently) {
+    TestDatabase db;
+    ProgramTree tree;
+    db.WriteConfigIni(tree.ExeDir() + "CONFIG.INI");
+    auto first = tree.Start({"QEL"});
+    ASSERT_TRUE(waitFor([&] { return connectionsOf(db) > 0; }));
+    for (const char* argument : {"QEL", "qel", "x"}) {
+        auto second = tree.Start({argument});
+        ASSERT_TRUE(second->waitForFinished(10000)) << argument;
+        EXPECT_EQ(second->exitCode(), 0) << argument;
+    }
+    EXPECT_EQ(connectionsOf(db), 1);
+    EXPECT_EQ(first->state(), QProcess::Running);
+    EXPECT_EQ(endProgram(*first), 0);
+    EXPECT_TRUE(tree.Messages().isEmpty());
+
+    // Once the first has ended, the name is free again.
+    auto third = tree.Start({"QEL"});
+    ASSERT_TRUE(waitFor([&] { return connectionsOf(db) > 0; }));
+    EXPECT_EQ(endProgram(*third), 0);
+}
+
+TEST(ProgramStart, FailedConnectShowsTheErrorBoxAndGoesOn) {
+    ProgramTree tree; // no CONFIG.INI: every connection setting is empty
+    auto process = tree.Start({"QEL"});
+    ASSERT_TRUE(waitFor([&] { return !tree.Messages().isEmpty(); }));
+    const QStringList messages = tree.Messages();
+    ASSERT_EQ(messages.size(), 1);
+    const QStringList parts = messages[0].split('\t');
+    ASSERT_EQ(parts.size(), 3);
+    EXPECT_EQ(parts[0], "error");
+    EXPECT_EQ(parts[1], "RFID");
+    EXPECT_TRUE(parts[2].contains("HOST")) << parts[2].toStdString();
+    // The start went on to the main window and its loop.
+    QThread::msleep(300);
+    EXPECT_EQ(process->state(), QProcess::Running);
+    EXPECT_EQ(endProgram(*process), 0);
+}
+
+TEST(ProgramStart, MovesTheUpdaterIntoTheProgramFolder) {
+    TestDatabase db;
+    ProgramTree tree;
+    db.WriteConfigIni(tree.ExeDir() + "CONFIG.INI");
+    auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write(tree.Root() + "SORVICK.exe", "new updater");
+    write(tree.ExeDir() + "SORVICK.exe", "old updater");
+
+    // Without the launch argument nothing moves.
+    auto refused = tree.Start({});
+    ASSERT_TRUE(refused->waitForFinished(10000));
+    EXPECT_TRUE(QFile::exists(tree.Root() + "SORVICK.exe"));
+
+    auto process = tree.Start({"QEL"});
+    ASSERT_TRUE(waitFor([&] { return connectionsOf(db) > 0; }));
+    EXPECT_FALSE(QFile::exists(tree.Root() + "SORVICK.exe"));
+    QFile moved(tree.ExeDir() + "SORVICK.exe");
+    ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(moved.readAll(), "new updater");
+    EXPECT_EQ(endProgram(*process), 0);
+}
