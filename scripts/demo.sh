@@ -99,6 +99,9 @@ run_program() {
     wait "$pid" || true
   else
     "${program[@]}"
+    # The launcher ends once it has started PELKORA; the demo lasts as long as
+    # PELKORA does.
+    while pgrep -f -- "$exe/PELKORA.exe" >/dev/null; do sleep 1; done
   fi
 }
 export RFID_DEMO_SECONDS
@@ -109,5 +112,6 @@ if [ -n "${DISPLAY:-}" ]; then
 else
   echo "no X display: running under xvfb-run"
   program_text="$(printf '%q ' "${program[@]}")"
-  xvfb-run -a -s "-screen 0 1280x1024x24" bash -c "program=($program_text); $(declare -f run_program); run_program"
+  xvfb-run -a -s "-screen 0 1280x1024x24" \
+    bash -c "exe=$(printf '%q' "$exe"); program=($program_text); $(declare -f run_program); run_program"
 fi
