@@ -36,6 +36,7 @@ int Run(int argc, char** argv) {
 
     // The window frees itself when it closes, which ends the loop.
     QPointer<TFLOGIN> FLOGIN = new TFLOGIN;
+    FLOGIN->setWindowTitle(rfid::ui::ApplicationTitle());
     FLOGIN->show();
     app.exec();
     delete FLOGIN.data();
