@@ -1,15 +1,9 @@
 #include "LauncherTree.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
-
-LauncherTree::LauncherTree() {
-    QDir().mkpath(ExeDir());
-    QDir().mkpath(RuntimeDir());
-}
 
 void LauncherTree::InstallPelkoraStandIn() const {
     const QString record = PelkoraRecord();
@@ -21,10 +15,6 @@ void LauncherTree::InstallPelkoraStandIn() const {
     const QString program = ExeDir() + "PELKORA.exe";
     WriteFile(program, script);
     QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
-
-QStringList LauncherTree::Messages() const {
-    return QString::fromUtf8(ReadFile(MessageLog())).split('\n', Qt::SkipEmptyParts);
 }
 
 void LauncherTree::WriteFile(const QString& path, const QByteArray& bytes) {

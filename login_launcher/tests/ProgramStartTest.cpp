@@ -1,6 +1,5 @@
 // Starts of the real DRANVEL.Exe, copied into a program tree of its own per
 // test under the name each case needs.
-#include "AppDialogs.h"
 #include "LauncherTree.h"
 #include "NamedMutex.h"
 
@@ -13,7 +12,7 @@
 
 namespace {
 
-class ProgramTree : public LauncherTree {
+class LauncherFiles : public LauncherTree {
 public:
     // The launcher's file in EXE/ under name.
     QString Install(const QString& name) const {
@@ -23,20 +22,7 @@ public:
         return program;
     }
 
-    std::unique_ptr<QProcess> Start(const QString& program) const {
-        auto process = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("XDG_RUNTIME_DIR", RuntimeDir());
-        env.insert(rfid::ui::kMessageLogVariable, MessageLog());
-        env.insert("RFID_DB_DRIVER", "QPSQL");
-        process->setProcessEnvironment(env);
-        process->setWorkingDirectory(QDir::tempPath());
-        process->setProcessChannelMode(QProcess::ForwardedChannels);
-        process->start(program, {});
-        process->waitForStarted(10000);
-        return process;
-    }
+    std::unique_ptr<QProcess> Start(const QString& program) const { return LauncherTree::Start(program, {}); }
 
     // The login window moves this file when it is created, which shows that
     // the start got that far.
@@ -59,7 +45,7 @@ void Stop(QProcess& process) {
 } // namespace
 
 TEST(LauncherStart, EndsSilentlyWithoutItsOwnFileInItsFolder) {
-    ProgramTree tree;
+    LauncherFiles tree;
     // The launcher's name one folder up does not count.
     LauncherTree::WriteFile(tree.Root() + "DRANVEL.Exe", "");
     tree.LeaveUpdater();
@@ -76,7 +62,7 @@ TEST(LauncherStart, EndsSilentlyWithoutItsOwnFileInItsFolder) {
 
 TEST(LauncherStart, RunsFromItsOwnFolderUnderItsNameInAnyCase) {
     for (const QString name : {"DRANVEL.Exe", "dranvel.exe", "DRANVEL.EXE"}) {
-        ProgramTree tree;
+        LauncherFiles tree;
         tree.LeaveUpdater();
         auto process = tree.Start(tree.Install(name));
         ASSERT_TRUE(WaitFor([&] { return tree.UpdaterMoved(); })) << name.toStdString();
@@ -91,7 +77,7 @@ TEST(LauncherStart, RunsFromItsOwnFolderUnderItsNameInAnyCase) {
 }
 
 TEST(LauncherStart, SecondInstanceEndsSilently) {
-    ProgramTree tree;
+    LauncherFiles tree;
     const QString program = tree.Install("DRANVEL.Exe");
     tree.LeaveUpdater();
     auto first = tree.Start(program);
@@ -113,7 +99,7 @@ TEST(LauncherStart, SecondInstanceEndsSilently) {
 }
 
 TEST(LauncherStart, RunsWhileTheIssuingProgramRuns) {
-    ProgramTree tree;
+    LauncherFiles tree;
     qputenv("XDG_RUNTIME_DIR", tree.RuntimeDir().toUtf8());
     NamedMutex pelkora;
     ASSERT_TRUE(pelkora.Acquire("RFID"));
