@@ -296,7 +296,8 @@ TEST_F(LoginWindow, UnknownUserIsRefusedAndNothingIsWritten) {
     TestDatabase db;
     LauncherTree::WriteFile(tree.ConfigIni(), kOtherSections);
     Open();
-    for (const QString id : {"nobody", "ADMIN", "admin ", " admin", "x' or '1'='1", "O'Brien", "admin'--"}) {
+    for (const QString id : {"nobody", "ADMIN", "admin ", " admin", "x' or '1'='1", "O'Brien", "admin'--",
+                             "back\\' or true --"}) {
         QFile::remove(tree.MessageLog());
         Fill(FieldsFor(db, id));
         Login();
