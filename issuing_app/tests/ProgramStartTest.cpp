@@ -112,14 +112,18 @@ TEST(ProgramStart, SecondInstanceEndsSilently) {
 TEST(ProgramStart, FailedConnectShowsTheErrorBoxAndGoesOn) {
     ProgramTree tree; // no CONFIG.INI: every connection setting is empty
     auto process = tree.Start({"QEL"});
-    ASSERT_TRUE(waitFor([&] { return !tree.Messages().isEmpty(); }));
+    // The data module's connect fails, then the main window's first database
+    // read at its creation tries the connect again and fails the same way.
+    ASSERT_TRUE(waitFor([&] { return tree.Messages().size() >= 2; }));
     const QStringList messages = tree.Messages();
-    ASSERT_EQ(messages.size(), 1);
-    const QStringList parts = messages[0].split('\t');
-    ASSERT_EQ(parts.size(), 3);
-    EXPECT_EQ(parts[0], "error");
-    EXPECT_EQ(parts[1], "RFID");
-    EXPECT_TRUE(parts[2].contains("HOST")) << parts[2].toStdString();
+    ASSERT_EQ(messages.size(), 2);
+    for (const QString& message : messages) {
+        const QStringList parts = message.split('\t');
+        ASSERT_EQ(parts.size(), 3);
+        EXPECT_EQ(parts[0], "error");
+        EXPECT_EQ(parts[1], "RFID");
+        EXPECT_TRUE(parts[2].contains("HOST")) << parts[2].toStdString();
+    }
     // The start went on to the main window and its loop.
     QThread::msleep(300);
     EXPECT_EQ(process->state(), QProcess::Running);
