@@ -211,7 +211,7 @@ QWidget* TFMain::createTopPanel() {
     row->setSpacing(6);
 
     auto* condi = groupBox(QStringLiteral("GB_Condi"), QStringLiteral("검색조건"), panel);
-    auto* grid = gridIn(condi, 12, 5);
+    auto* grid = gridIn(condi, 14, 10);
 
     RG_Dept = choiceRow(QStringLiteral("RG_Dept"),
                         {QStringLiteral("정상부서"), QStringLiteral("말소부서"), QStringLiteral("전체")}, 3,
@@ -463,7 +463,7 @@ void TFMain::FormCreate() {
     handle([this] {
         setUpWorkGrid(*SG_List);
         SG_ListView->setColumnHidden(WorkGridCol::Processed, true);
-        autoSizeGrid();
+        SG_ListAutoSize();
         procShow_Config();
         DTP_BuyStart->setDate(QDate(1995, 1, 1));
         DTP_BuyEnd->setDate(QDate::currentDate());
@@ -619,10 +619,10 @@ void TFMain::fillGridFromQuery() {
         putRegisterRow(*SG_List, k, r);
     }
     SG_List->EndUpdate();
-    autoSizeGrid();
+    SG_ListAutoSize();
 }
 
-void TFMain::autoSizeGrid() {
+void TFMain::SG_ListAutoSize() {
     SG_ListView->resizeColumnsToContents();
 }
 

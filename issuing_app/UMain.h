@@ -103,6 +103,8 @@ public:
     void procShow_Config();
     // The check-all click on the header's box.
     void SG_ListCheckAll();
+    // Fits the grid's columns to their contents; after every search and run.
+    void SG_ListAutoSize();
 
     // --- handlers of the runs, spreadsheets and other windows ------------------
     void btn_LoadClick();
@@ -140,7 +142,6 @@ private:
     // Runs a handler; an exception that leaves it reaches the error box.
     void handle(const std::function<void()>& handler);
     void fillGridFromQuery();
-    void autoSizeGrid();
 
     bool m_runInProgress = false;
 };
