@@ -286,12 +286,8 @@ void TADQuery::Run(bool readRows) {
     if (!readRows)
         return;
     mColumns = query.record();
-    const int columns = mColumns.count();
-    while (query.next()) {
-        for (int i = 0; i < columns; ++i)
-            mValues.push_back(query.value(i));
-        ++mRowCount;
-    }
+    while (query.next())
+        mRows.push_back(query.record());
     mActive = true;
     mPos = 0;
 }
@@ -299,13 +295,12 @@ void TADQuery::Run(bool readRows) {
 void TADQuery::Close() {
     mActive = false;
     mColumns = QSqlRecord();
-    mValues.clear();
-    mRowCount = 0;
+    mRows.clear();
     mPos = 0;
 }
 
 bool TADQuery::Eof() const {
-    return !mActive || mPos >= mRowCount;
+    return !mActive || mPos >= static_cast<int>(mRows.size());
 }
 
 void TADQuery::First() {
@@ -318,7 +313,7 @@ void TADQuery::Next() {
 }
 
 int TADQuery::RecordCount() const {
-    return mActive ? mRowCount : 0;
+    return mActive ? static_cast<int>(mRows.size()) : 0;
 }
 
 int TADQuery::FieldCount() const {
@@ -329,26 +324,27 @@ QString TADQuery::FieldName(int index) const {
     return mColumns.fieldName(index);
 }
 
-void TADQuery::RequireActive() const {
+const QSqlRecord& TADQuery::CurrentRow() const {
     if (!mActive)
         throw EDatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    // An empty result or a position after the end reads as a row of NULLs.
+    return Eof() ? mColumns : mRows[mPos];
 }
 
 TADField TADQuery::FieldByName(const QString& name) const {
-    RequireActive();
-    const int index = mColumns.indexOf(name);
+    const QSqlRecord& row = CurrentRow();
+    const int index = row.indexOf(name);
     if (index < 0)
         throw EDatabaseError("Field '" + name + "' not found");
     return Field(index);
 }
 
 TADField TADQuery::Field(int index) const {
-    RequireActive();
-    if (index < 0 || index >= mColumns.count())
+    const QSqlRecord& row = CurrentRow();
+    if (index < 0 || index >= row.count())
         throw EDatabaseError(QStringLiteral("Field index %1 out of range").arg(index));
-    // An empty result or a position after the end reads as a row of NULLs.
-    const QVariant value = Eof() ? QVariant() : mValues[size_t(mPos) * mColumns.count() + index];
-    return TADField(mColumns.fieldName(index), value);
+    const QVariant value = Eof() ? QVariant() : row.value(index);
+    return TADField(row.fieldName(index), value);
 }
 
 // ---------------------------------------------------------------------------

@@ -147,14 +147,12 @@ public:
 
 private:
     void Run(bool readRows);
-    void RequireActive() const;
+    const QSqlRecord& CurrentRow() const;
 
     TADConnection& mConnection;
     bool mActive = false;
     QSqlRecord mColumns;
-    // Every value of every row, row after row: one allocation per value at most.
-    std::vector<QVariant> mValues;
-    int mRowCount = 0;
+    std::vector<QSqlRecord> mRows;
     int mPos = 0;
     QString mSent;
 };

@@ -4,7 +4,6 @@
 #include "LaunchArgument.h"
 #include "NamedMutex.h"
 #include "ProcedureExe.h"
-#include "ProgramFiles.h"
 #include "TerminationWatch.h"
 #include "UCommon.h"
 #include "UDM.h"
@@ -12,10 +11,20 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <filesystem>
+#include <system_error>
 
 namespace rfid::pelkora {
 
 namespace {
+
+// The program finds CONFIG.INI and its logs relative to its own folder.
+void enterProgramFolder() {
+    std::error_code error;
+    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error)
+        std::filesystem::current_path(program.parent_path(), error);
+}
 
 void createDataModule() {
     DM = new TDM;
@@ -30,7 +39,7 @@ void createDataModule() {
 } // namespace
 
 int Run(int argc, char** argv) {
-    EnterProgramFolder();
+    enterProgramFolder();
 
     NamedMutex single;
     if (!single.Acquire(QStringLiteral("RFID")))

@@ -2,6 +2,9 @@
 
 #include "CommandList.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -56,4 +59,12 @@ int ToDoubleByteStr(const char* text, char* out, int capacity) {
         }
     }
     return length;
+}
+
+int LeadingNumber(const char* text) {
+    if (!text) {
+        return 0;
+    }
+    const long long value = std::strtoll(text, nullptr, 10);
+    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }

@@ -13,3 +13,9 @@ int IsEmptyStr(const char* text);
 // the converted bytes and a terminator would not fit into `capacity`; 0 and
 // nothing written for an absent text or buffer.
 int ToDoubleByteStr(const char* text, char* out, int capacity);
+
+// The decimal number at the start of a text, as the host's and the dialog's
+// number texts are read: leading blanks and a sign are taken, anything from the
+// first other character on is ignored; 0 for an absent text or one without
+// digits, and a number too large for an int is held at the int's limit.
+int LeadingNumber(const char* text);

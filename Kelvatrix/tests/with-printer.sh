@@ -3,6 +3,9 @@
 #
 #   with-printer.sh <printer_sim> <tcp|serial> <script file> <test program> [arguments...]
 #
+# A test program is a Windows program run under Wine, or a host script (*.sh)
+# that runs its Windows programs itself.
+#
 # tcp:    the printer listens on 127.0.0.100 on a free port; the program finds
 #         "address:port" in KELVATRIX_TEST_PRINTER_TCP.
 # serial: the printer's pseudo-terminal appears at $WINEPREFIX/ports/COM5, which
@@ -66,4 +69,8 @@ if [ "$channel" = tcp ]; then
 fi
 export KELVATRIX_TEST_PRINTER_RECORD="Z:$(tr / '\\' <<<"$work/record.txt")"
 
-"$(dirname "$0")/../scripts/wine-run.sh" "$@"
+if [[ "$1" == *.sh ]]; then
+  bash "$@"
+else
+  "$(dirname "$0")/../scripts/wine-run.sh" "$@"
+fi

@@ -1,0 +1,101 @@
+// The tests' host of the control: a new control object reached through its
+// dispatch interface, as script hosts call it, with the C++ object beside it.
+#pragma once
+
+#include "ClassFactory.h"
+#include "KelvatrixCtl.h"
+
+#include <gtest/gtest.h>
+
+#include <oleauto.h>
+
+#include <string>
+#include <vector>
+
+namespace test {
+
+// One argument of a dispatch call.
+struct Arg {
+    Arg(long value) { V_VT(&variant) = VT_I4, V_I4(&variant) = value; }
+    Arg(int value) : Arg(static_cast<long>(value)) {}
+    // A text as the host passes it, UTF-16.
+    Arg(const wchar_t* text) { V_VT(&variant) = VT_BSTR, V_BSTR(&variant) = SysAllocString(text); }
+    // An absent text.
+    Arg(std::nullptr_t) { V_VT(&variant) = VT_NULL; }
+    VARIANT variant;
+};
+
+class ControlHost {
+public:
+    ControlHost() {
+        CoInitialize(nullptr);
+        CreateComObject<CKelvatrixCtrl>(IID_IDispatch, reinterpret_cast<void**>(&m_dispatch));
+        m_control = static_cast<CKelvatrixCtrl*>(m_dispatch);
+    }
+    ~ControlHost() {
+        if (m_dispatch) {
+            m_dispatch->Release();
+        }
+        CoUninitialize();
+    }
+    ControlHost(const ControlHost&) = delete;
+    ControlHost& operator=(const ControlHost&) = delete;
+
+    IDispatch* Dispatch() const { return m_dispatch; }
+    CKelvatrixCtrl& Control() const { return *m_control; }
+
+    // Calls a method by its name with the arguments in their declared order;
+    // the call's result lands in `result`.
+    HRESULT Call(const wchar_t* name, std::vector<Arg> args, VARIANT* result) {
+        DISPID id = 0;
+        LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+        HRESULT hr = m_dispatch->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+        if (FAILED(hr)) {
+            return hr;
+        }
+        std::vector<VARIANT> reversed;
+        for (auto it = args.rbegin(); it != args.rend(); ++it) {
+            reversed.push_back(it->variant);
+        }
+        DISPPARAMS params{reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
+        UINT argErr = 0;
+        hr = m_dispatch->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, result, nullptr,
+                                &argErr);
+        for (VARIANT& arg : reversed) {
+            VariantClear(&arg);
+        }
+        return hr;
+    }
+
+    // A method that returns a number.
+    long CallLong(const wchar_t* name, std::vector<Arg> args = {}) {
+        VARIANT result;
+        VariantInit(&result);
+        EXPECT_EQ(Call(name, std::move(args), &result), S_OK) << "calling " << Narrow(name);
+        EXPECT_EQ(V_VT(&result), VT_I4) << Narrow(name);
+        return V_I4(&result);
+    }
+
+    // A method that returns BOOL.
+    bool CallBool(const wchar_t* name, std::vector<Arg> args = {}) {
+        VARIANT result;
+        VariantInit(&result);
+        EXPECT_EQ(Call(name, std::move(args), &result), S_OK) << "calling " << Narrow(name);
+        EXPECT_EQ(V_VT(&result), VT_BOOL) << Narrow(name);
+        return V_BOOL(&result) == VARIANT_TRUE;
+    }
+
+    static std::string Narrow(const wchar_t* text) {
+        std::string narrow;
+        for (; *text; ++text) {
+            narrow.push_back(static_cast<char>(*text));
+        }
+        return narrow;
+    }
+
+private:
+    IDispatch* m_dispatch = nullptr;
+    CKelvatrixCtrl* m_control = nullptr;
+};
+
+} // namespace test
