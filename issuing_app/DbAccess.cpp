@@ -286,8 +286,12 @@ void TADQuery::Run(bool readRows) {
     if (!readRows)
         return;
     mColumns = query.record();
-    while (query.next())
-        mRows.push_back(query.record());
+    const int columns = mColumns.count();
+    while (query.next()) {
+        for (int i = 0; i < columns; ++i)
+            mValues.push_back(query.value(i));
+        ++mRowCount;
+    }
     mActive = true;
     mPos = 0;
 }
@@ -295,12 +299,13 @@ void TADQuery::Run(bool readRows) {
 void TADQuery::Close() {
     mActive = false;
     mColumns = QSqlRecord();
-    mRows.clear();
+    mValues.clear();
+    mRowCount = 0;
     mPos = 0;
 }
 
 bool TADQuery::Eof() const {
-    return !mActive || mPos >= static_cast<int>(mRows.size());
+    return !mActive || mPos >= mRowCount;
 }
 
 void TADQuery::First() {
@@ -313,7 +318,7 @@ void TADQuery::Next() {
 }
 
 int TADQuery::RecordCount() const {
-    return mActive ? static_cast<int>(mRows.size()) : 0;
+    return mActive ? mRowCount : 0;
 }
 
 int TADQuery::FieldCount() const {
@@ -324,27 +329,26 @@ QString TADQuery::FieldName(int index) const {
     return mColumns.fieldName(index);
 }
 
-const QSqlRecord& TADQuery::CurrentRow() const {
+void TADQuery::RequireActive() const {
     if (!mActive)
         throw EDatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
-    // An empty result or a position after the end reads as a row of NULLs.
-    return Eof() ? mColumns : mRows[mPos];
 }
 
 TADField TADQuery::FieldByName(const QString& name) const {
-    const QSqlRecord& row = CurrentRow();
-    const int index = row.indexOf(name);
+    RequireActive();
+    const int index = mColumns.indexOf(name);
     if (index < 0)
         throw EDatabaseError("Field '" + name + "' not found");
     return Field(index);
 }
 
 TADField TADQuery::Field(int index) const {
-    const QSqlRecord& row = CurrentRow();
-    if (index < 0 || index >= row.count())
+    RequireActive();
+    if (index < 0 || index >= mColumns.count())
         throw EDatabaseError(QStringLiteral("Field index %1 out of range").arg(index));
-    const QVariant value = Eof() ? QVariant() : row.value(index);
-    return TADField(row.fieldName(index), value);
+    // An empty result or a position after the end reads as a row of NULLs.
+    const QVariant value = Eof() ? QVariant() : mValues[size_t(mPos) * mColumns.count() + index];
+    return TADField(mColumns.fieldName(index), value);
 }
 
 // ---------------------------------------------------------------------------

@@ -147,12 +147,14 @@ public:
 
 private:
     void Run(bool readRows);
-    const QSqlRecord& CurrentRow() const;
+    void RequireActive() const;
 
     TADConnection& mConnection;
     bool mActive = false;
     QSqlRecord mColumns;
-    std::vector<QSqlRecord> mRows;
+    // Every value of every row, row after row: one allocation per value at most.
+    std::vector<QVariant> mValues;
+    int mRowCount = 0;
     int mPos = 0;
     QString mSent;
 };

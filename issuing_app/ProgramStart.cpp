@@ -4,6 +4,7 @@
 #include "LaunchArgument.h"
 #include "NamedMutex.h"
 #include "ProcedureExe.h"
+#include "ProgramFiles.h"
 #include "TerminationWatch.h"
 #include "UCommon.h"
 #include "UDM.h"
@@ -11,20 +12,10 @@
 
 #include <QApplication>
 #include <QPointer>
-#include <filesystem>
-#include <system_error>
 
 namespace rfid::pelkora {
 
 namespace {
-
-// The program finds CONFIG.INI and its logs relative to its own folder.
-void enterProgramFolder() {
-    std::error_code error;
-    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error)
-        std::filesystem::current_path(program.parent_path(), error);
-}
 
 void createDataModule() {
     DM = new TDM;
@@ -39,7 +30,7 @@ void createDataModule() {
 } // namespace
 
 int Run(int argc, char** argv) {
-    enterProgramFolder();
+    EnterProgramFolder();
 
     NamedMutex single;
     if (!single.Acquire(QStringLiteral("RFID")))

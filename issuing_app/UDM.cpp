@@ -8,13 +8,6 @@ TDM::TDM() : AD_Qry(AD_Con), AD_SProc(AD_Con) {
     AD_Con.LoginPrompt = false;
 }
 
-void MoveUpdaterFile(const QString& pathDefault, const QString& pathExe) {
-    static const QString updater = QStringLiteral("SORVICK.exe");
-    // Nothing matching copies nothing and deletes nothing.
-    if (CopyFilesByMask(pathDefault, updater, pathExe))
-        DeleteFilesByMask(pathDefault, updater, QDateTime());
-}
-
 void TDM::DataModuleCreate() {
     MoveUpdaterFile(gIni->FPathInfo.PathDefault, gIni->FPathInfo.PathExe);
     const RConnectInfo& info = gIni->FConnectInfo;

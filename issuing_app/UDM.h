@@ -2,6 +2,7 @@
 // The data module: the program's one database connection and the query and
 // stored-procedure objects that the windows share.
 #include "DbAccess.h"
+#include "ProgramFiles.h"
 
 class TDM {
 public:
@@ -22,7 +23,3 @@ public:
 
 // The program's data module, created by the program start.
 extern TDM* DM;
-
-// "SORVICK.exe" from PathDefault into PathExe. The source goes only once its
-// copy is in place, so a failed copy never loses the new updater.
-void MoveUpdaterFile(const QString& pathDefault, const QString& pathExe);

@@ -38,6 +38,32 @@ void TStringGrid::SetRowCount(int newCount) {
         endRemoveRows();
 }
 
+void TStringGrid::SetColCount(int newCount) {
+    newCount = std::max(newCount, 1);
+    if (newCount == m_colCount)
+        return;
+    const bool signal = m_updateDepth == 0;
+    const int oldCount = m_colCount;
+    if (signal && newCount > oldCount)
+        beginInsertColumns({}, oldCount, newCount - 1);
+    if (signal && newCount < oldCount)
+        beginRemoveColumns({}, newCount, oldCount - 1);
+    std::vector<QString> cells(size_t(m_rowCount) * newCount);
+    for (int row = 0; row < m_rowCount; ++row)
+        for (int col = 0; col < std::min(oldCount, newCount); ++col)
+            cells[size_t(row) * newCount + col] = std::move(m_cells[at(col, row)]);
+    m_cells = std::move(cells);
+    m_colCount = newCount;
+    if (m_checkCol >= newCount) {
+        m_checkCol = -1;
+        std::fill(m_boxes.begin(), m_boxes.end(), Box::None);
+    }
+    if (signal && newCount > oldCount)
+        endInsertColumns();
+    if (signal && newCount < oldCount)
+        endRemoveColumns();
+}
+
 void TStringGrid::AddRow() {
     SetRowCount(m_rowCount + 1);
 }

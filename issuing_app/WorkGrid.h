@@ -20,6 +20,8 @@ public:
     // Rows beyond the new count are dropped; new rows come empty, without a box.
     void SetRowCount(int rowCount);
     void AddRow();
+    // Columns beyond the new count are dropped; new columns come empty.
+    void SetColCount(int colCount);
 
     QString Cells(int col, int row) const;
     void SetCells(int col, int row, const QString& text);

@@ -1,6 +1,7 @@
 // Starts of the real PELKORA.exe, copied into a program tree of its own per
 // test (<root>/EXE/), with its own lock folder and message-box log.
 #include "AppDialogs.h"
+#include "ProgramTree.h"
 #include "TestDatabase.h"
 
 #include <QDir>
@@ -18,43 +19,17 @@ using rfid::testdb::TestDatabase;
 
 namespace {
 
-class ProgramTree {
+class ProgramTree : public rfid::testdb::ProgramTree {
 public:
     ProgramTree() {
-        QDir().mkpath(ExeDir());
-        QDir().mkpath(RuntimeDir());
         QFile::copy(QStringLiteral(PELKORA_EXE), Program());
         QFile::setPermissions(Program(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
-    QString Root() const { return mRoot.path() + "/"; }
-    QString ExeDir() const { return Root() + "EXE/"; }
     QString Program() const { return ExeDir() + "PELKORA.exe"; }
-    QString RuntimeDir() const { return Root() + "run"; }
-    QString MessageLog() const { return Root() + "msgbox.log"; }
 
     std::unique_ptr<QProcess> Start(const QStringList& arguments) const {
-        auto process = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("XDG_RUNTIME_DIR", RuntimeDir());
-        env.insert(rfid::ui::kMessageLogVariable, MessageLog());
-        env.insert("RFID_DB_DRIVER", "QPSQL");
-        process->setProcessEnvironment(env);
-        process->setWorkingDirectory(QDir::tempPath());
-        process->setProcessChannelMode(QProcess::ForwardedChannels);
-        process->start(Program(), arguments);
-        process->waitForStarted(10000);
-        return process;
+        return rfid::testdb::ProgramTree::Start(Program(), arguments);
     }
-    QStringList Messages() const {
-        QFile file(MessageLog());
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
-    }
-
-private:
-    QTemporaryDir mRoot;
 };
 
 bool waitFor(const std::function<bool()>& condition, int ms = 15000) {
@@ -137,14 +112,18 @@ TEST(ProgramStart, SecondInstanceEndsSilently) {
 TEST(ProgramStart, FailedConnectShowsTheErrorBoxAndGoesOn) {
     ProgramTree tree; // no CONFIG.INI: every connection setting is empty
     auto process = tree.Start({"QEL"});
-    ASSERT_TRUE(waitFor([&] { return !tree.Messages().isEmpty(); }));
+    // The data module's connect fails, then the main window's first database
+    // read at its creation tries the connect again and fails the same way.
+    ASSERT_TRUE(waitFor([&] { return tree.Messages().size() >= 2; }));
     const QStringList messages = tree.Messages();
-    ASSERT_EQ(messages.size(), 1);
-    const QStringList parts = messages[0].split('\t');
-    ASSERT_EQ(parts.size(), 3);
-    EXPECT_EQ(parts[0], "error");
-    EXPECT_EQ(parts[1], "RFID");
-    EXPECT_TRUE(parts[2].contains("HOST")) << parts[2].toStdString();
+    ASSERT_EQ(messages.size(), 2);
+    for (const QString& message : messages) {
+        const QStringList parts = message.split('\t');
+        ASSERT_EQ(parts.size(), 3);
+        EXPECT_EQ(parts[0], "error");
+        EXPECT_EQ(parts[1], "RFID");
+        EXPECT_TRUE(parts[2].contains("HOST")) << parts[2].toStdString();
+    }
     // The start went on to the main window and its loop.
     QThread::msleep(300);
     EXPECT_EQ(process->state(), QProcess::Running);

@@ -1,5 +1,6 @@
 #include "CodePage.h"
 #include "CsvReader.h"
+#include "SheetRows.h"
 #include "WorkbookReader.h"
 #include "XlsFixture.h"
 #include "XlsReader.h"
@@ -16,25 +17,6 @@
 #include <functional>
 
 namespace {
-
-SheetTable Table(const std::vector<QStringList>& rows) {
-    SheetTable t;
-    for (size_t r = 0; r < rows.size(); ++r)
-        for (qsizetype c = 0; c < rows[r].size(); ++c)
-            t.SetCell(int(r), int(c), rows[r][c]);
-    return t;
-}
-
-std::vector<QStringList> Rows(const SheetTable& t) {
-    std::vector<QStringList> rows;
-    for (int r = 0; r < t.RowCount(); ++r) {
-        QStringList row;
-        for (int c = 0; c < t.ColCount(); ++c)
-            row << t.Cell(r, c);
-        rows.push_back(row);
-    }
-    return rows;
-}
 
 QString ZipMember(const QString& path, const char* member) {
     int error = 0;

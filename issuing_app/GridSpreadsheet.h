@@ -1,0 +1,46 @@
+#pragma once
+// How the work grid and the look-up grid meet spreadsheet files: the result
+// file's header row, loading a sheet into a grid by position, the checks and
+// marks after a tag list is loaded, and the sheet a save writes.
+#include "SheetTable.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+class TStringGrid;
+
+// Header texts of the result file's columns A to N; index 1 (the check
+// boxes' column) is empty and not compared.
+extern const QStringList gExcelHeaders;
+
+// Puts the table's cells into the grid from row 0, column 0. The grid gets
+// the table's row and column counts, but never fewer than minRows and
+// minCols. Cells outside the table are empty and data rows have no check
+// boxes; the header row keeps its box.
+void LoadSheetIntoGrid(TStringGrid& grid, const SheetTable& table, int minCols, int minRows);
+
+// The first column (0, then 2 to 13) whose header cell differs from
+// gExcelHeaders, or -1 when all match.
+int FirstHeaderMismatch(const TStringGrid& grid);
+// The message naming the file's text and the expected one.
+QString HeaderMismatchMessage(const TStringGrid& grid, int col);
+
+// After a refused file: the header row and one empty data row, 15 columns,
+// an unticked header box (a check-box column when there was none), the
+// result file's header texts in columns 0 to 13.
+void ResetWorkGridLayout(TStringGrid& grid);
+
+// After an accepted file: every data row loses its processed mark; a row whose
+// column 0 is not empty gets an unticked box and an empty column 1. Returns
+// how many rows got a box.
+int MarkLoadedRows(TStringGrid& grid);
+
+// The grid's rows from the header down, its columns without the hidden
+// processed-mark column, as the save writes them.
+SheetTable ResultSheetOf(const TStringGrid& grid);
+// The purchase serials of the data rows are written as text.
+bool IsResultTextCell(int row, int col);
+
+// The save dialog's default name: the day as YYYYMMDD + "태그발행결과.xlsx".
+QString ResultFileName(const QDate& day);

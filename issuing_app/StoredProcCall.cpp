@@ -1,0 +1,38 @@
+#include "StoredProcCall.h"
+
+#include "DbAccess.h"
+
+namespace {
+
+// Un-prepares the procedure object when the call leaves, however it leaves.
+class UnprepareOnExit {
+public:
+    explicit UnprepareOnExit(TADStoredProc& proc) : mProc(proc) {}
+    ~UnprepareOnExit() { mProc.Unprepare(); }
+    UnprepareOnExit(const UnprepareOnExit&) = delete;
+    UnprepareOnExit& operator=(const UnprepareOnExit&) = delete;
+
+private:
+    TADStoredProc& mProc;
+};
+
+} // namespace
+
+bool CallStoredProc(TADStoredProc& proc, const QString& schemaName, const QString& procName,
+                    const std::vector<ProcParam>& params, const std::function<void()>& beforeExecute) {
+    const UnprepareOnExit unprepare(proc);
+    proc.SchemaName = schemaName;
+    proc.StoredProcName = procName;
+    proc.FillParams();
+    proc.Prepare();
+    for (const ProcParam& p : params)
+        proc.SetParamValue(p.name, p.value);
+    if (beforeExecute)
+        beforeExecute();
+    try {
+        proc.Execute();
+    } catch (const EDatabaseError&) {
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,148 @@
+#include "UDBQuery.h"
+
+#include "AppDialogs.h"
+#include "UDM.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+TFDBQuery* FDBQuery = nullptr;
+
+QStringList MemoLines(const QString& text) {
+    if (text.isEmpty())
+        return {};
+    QStringList lines = text.split(u'\n');
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+QString QueryTextProblem(const QStringList& lines) {
+    if (lines.isEmpty())
+        return QStringLiteral("쿼리문을 입력하세요!!!");
+    if (!lines.first().toLower().contains(QLatin1String("select")))
+        return QStringLiteral("쿼리문이 잘못 되었습니다.(select)");
+    for (const QString& line : lines)
+        if (line.toLower().contains(QLatin1String("from")))
+            return {};
+    return QStringLiteral("쿼리문이 잘못 되었습니다.(from)");
+}
+
+TFDBQuery::TFDBQuery(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("FDBQuery"));
+    setWindowTitle(QStringLiteral("DB쿼리"));
+    resize(878, 659);
+
+    QueryExecute = new QPushButton(QStringLiteral("쿼리실행"), this);
+    QueryExecute->setObjectName(QStringLiteral("QueryExecute"));
+    QueryDelete = new QPushButton(QStringLiteral("쿼리클리어"), this);
+    QueryDelete->setObjectName(QStringLiteral("QueryDelete"));
+    for (QPushButton* b : {QueryExecute, QueryDelete})
+        b->setAutoDefault(false);
+    connect(QueryExecute, &QPushButton::clicked, this,
+            [this] { rfid::ui::RunGuarded([this] { QueryExecuteClick(); }, this); });
+    connect(QueryDelete, &QPushButton::clicked, this,
+            [this] { rfid::ui::RunGuarded([this] { QueryDeleteClick(); }, this); });
+
+    QueryCmdMemo = new QPlainTextEdit(QStringLiteral("select * from slfanrfiddept"), this);
+    QueryCmdMemo->setObjectName(QStringLiteral("QueryCmdMemo"));
+    QueryCmdMemo->setFixedHeight(170);
+
+    QResultAdvStringGrid = new QTableWidget(this);
+    QResultAdvStringGrid->setObjectName(QStringLiteral("QResultAdvStringGrid"));
+    QResultAdvStringGrid->horizontalHeader()->hide();
+    QResultAdvStringGrid->verticalHeader()->hide();
+    QResultAdvStringGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QResultAdvStringGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    SetGridSize(5, 10);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(QueryExecute);
+    buttons->addWidget(QueryDelete);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(buttons);
+    layout->addWidget(QueryCmdMemo);
+    layout->addWidget(QResultAdvStringGrid, 1);
+}
+
+QString TFDBQuery::Cell(int col, int row) const {
+    const QTableWidgetItem* item = QResultAdvStringGrid->item(row, col);
+    return item ? item->text() : QString();
+}
+
+void TFDBQuery::SetCell(int col, int row, const QString& text) {
+    auto* item = new QTableWidgetItem(text);
+    if (row == 0 || col == 0) {
+        item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+        item->setBackground(palette().button());
+    }
+    QResultAdvStringGrid->setItem(row, col, item);
+}
+
+// New cells get their items so the fixed row and column look fixed.
+void TFDBQuery::SetGridSize(int cols, int rows) {
+    QTableWidget* g = QResultAdvStringGrid;
+    g->clear();
+    g->setColumnCount(cols);
+    g->setRowCount(rows);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            SetCell(c, r, QString());
+}
+
+void TFDBQuery::QueryExecuteClick() {
+    const QStringList lines = MemoLines(QueryCmdMemo->toPlainText());
+    const QString problem = QueryTextProblem(lines);
+    if (!problem.isEmpty()) {
+        rfid::ui::ShowMessage(problem, this);
+        return;
+    }
+    TADQuery& q = DM->AD_Qry;
+    q.Close();
+    q.SQL.SetText(lines.join(QStringLiteral("\r\n")));
+    q.Open();
+    const auto close = qScopeGuard([&q] { q.Close(); });
+    if (q.RecordCount() == 0) {
+        rfid::ui::ShowMessage(QStringLiteral("조회된 내역이 없습니다."), this);
+        return;
+    }
+
+    // One repaint for the whole result, also when reading a value fails.
+    QResultAdvStringGrid->setUpdatesEnabled(false);
+    const auto repaint = qScopeGuard([this] { QResultAdvStringGrid->setUpdatesEnabled(true); });
+    SetGridSize(q.FieldCount() + 1, 2);
+    for (int i = 0; i < q.FieldCount(); ++i)
+        SetCell(i + 1, 0, q.FieldName(i));
+    int n = 0;
+    for (q.First(); !q.Eof(); q.Next()) {
+        if (++n > 1) {
+            QResultAdvStringGrid->setRowCount(n + 1);
+            for (int c = 0; c <= q.FieldCount(); ++c)
+                SetCell(c, n, QString());
+        }
+        SetCell(0, n, QString::number(n));
+        for (int i = 0; i < q.FieldCount(); ++i)
+            SetCell(i + 1, n, q.Field(i).AsString());
+    }
+    QResultAdvStringGrid->resizeColumnsToContents();
+}
+
+void TFDBQuery::QueryDeleteClick() {
+    QueryCmdMemo->clear();
+}
+
+void ShowDBQueryWindow(QWidget* parent) {
+    auto* form = new TFDBQuery(parent);
+    FDBQuery = form;
+    const auto free = qScopeGuard([form] {
+        FDBQuery = nullptr;
+        delete form;
+    });
+    form->exec();
+}

@@ -1,0 +1,150 @@
+#pragma once
+// The main window of PELKORA: the register search with its department list,
+// the work grid SG_List on which every run works, the issue-range tools, the
+// display of four printer settings, the LOCK/UNLOCK choice and the buttons
+// that start the runs and open the other windows. It is also the printer
+// core's way to the user (CoreUi).
+#include "CoreUi.h"
+
+#include <QMainWindow>
+#include <QString>
+
+#include <functional>
+
+class QComboBox;
+class QDateEdit;
+class QDoubleSpinBox;
+class QGroupBox;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTableView;
+class TRadioGroup;
+class TStringGrid;
+struct RegisterRecord;
+
+// Unit state of the main window, one instance each for the program's lifetime.
+extern QString gOrganCode;  // organisation code from the common-code table
+extern QString gOrganName;  // organisation name from the common-code table
+extern QString gLocalIP;    // this workstation's IPv4 address, read at creation
+extern QString gExpandCode; // "01" while LOCK is chosen, "00" for UNLOCK
+extern bool gDetailLog;     // detail log lines on (Ctrl+F1) or off (Ctrl+F2)
+
+class TFMain : public QMainWindow, public CoreUi {
+    Q_OBJECT
+public:
+    explicit TFMain(QWidget* parent = nullptr);
+    ~TFMain() override;
+
+    // --- search -------------------------------------------------------------
+    TRadioGroup* RG_Dept;
+    QLineEdit* Ed_Dept;
+    QPushButton* Btn_Dept;
+    QComboBox* CB_Dept; // item text: department name; Qt::UserRole: its code
+    QLineEdit* Ed_CatNo;
+    QLineEdit* Ed_PurcSno;
+    QLineEdit* Ed_CatName;
+    TRadioGroup* RG_Target;
+    QDateEdit* DTP_BuyStart;
+    QDateEdit* DTP_BuyEnd;
+    QDoubleSpinBox* MEd_Start;
+    QDoubleSpinBox* MEd_End;
+    QDateEdit* DTP_Update;
+    TRadioGroup* RG_Update;
+    QPushButton* DBQueryBtn;
+    QPushButton* DBProcedureBtn;
+    TRadioGroup* RG_DB;
+    TRadioGroup* RG_Sort;
+    QPushButton* Btn_Sreach;
+    QPushButton* btn_Load;
+    QPushButton* Btn_Test;
+    QPushButton* Btn_Save;
+    QPushButton* Btn_Config;
+
+    // --- work grid ------------------------------------------------------------
+    TStringGrid* SG_List;    // cells in grid coordinates: row 0 the header
+    QTableView* SG_ListView; // shows SG_List; object name "SG_List"
+    TStringGrid* SG_Load;    // never shown; holds the look-up's spreadsheet
+    QProgressBar* Progress_List;
+
+    // --- range, settings display, runs -----------------------------------------
+    QGroupBox* GB_Range;
+    TRadioGroup* RG_Range;
+    QLineEdit* Ed_Total;
+    QPushButton* Btn_Set;
+    QLineEdit* Ed_Start;
+    QLineEdit* Ed_End;
+    QGroupBox* GB_Config;
+    TRadioGroup* RG_Print_Out;
+    QComboBox* Cb_Tag_Form;
+    QComboBox* Cb_Tag_Kind;
+    QLineEdit* Ed_SerialNo;
+    TRadioGroup* RG_TestPrint;
+    QPushButton* Btn_Print;
+    QPushButton* Btn_Delete;
+    QPushButton* Btn_Reprint;
+
+    // --- operations of this window ----------------------------------------------
+    void FormCreate();
+    void procGet_CommonCode();
+    void Btn_DeptClick();
+    void Btn_SreachClick();
+    void proOraLoad();
+    void RG_RangeClick();
+    void Btn_SetClick();
+    void RG_TestPrintCheckBoxClick();
+    // Ticked data rows of SG_List (rows 1 to RowCount - 1).
+    int funGet_CheckCount() const;
+    // One line of the daily log.
+    void procLog_Write(const QString& iMsg);
+    // The detail-log and tool-button switches; the key goes on as usual.
+    void FormKeyDown(int key, Qt::KeyboardModifiers shift);
+    // Puts the current display settings of gIni into the four display controls.
+    void procShow_Config();
+    // The check-all click on the header's box.
+    void SG_ListCheckAll();
+    // Fits the grid's columns to their contents; after every search and run.
+    void SG_ListAutoSize();
+
+    // --- handlers of the runs, spreadsheets and other windows ------------------
+    void btn_LoadClick();
+    void proExcelLoad();
+    void Btn_SaveClick();
+    void Btn_ConfigClick();
+    void DBQueryBtnClick();
+    void DBProcedureBtnClick();
+    void Btn_PrintClick();
+    void Btn_ReprintClick();
+    void Btn_TestClick();
+    void Btn_DeleteClick();
+
+    // --- run guard ---------------------------------------------------------------
+    // Set by a run for its whole length. While it is set, search, load,
+    // look-up, range ticking and operator changes of the grid are refused, so
+    // the grid is never replaced under the run.
+    void SetRunInProgress(bool running);
+    bool RunInProgress() const { return m_runInProgress; }
+
+    // --- CoreUi ---------------------------------------------------------------------
+    void showMessage(const QString& text) override;
+    void logLine(const QString& message) override;
+    void processMessages() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void createControls();
+    QWidget* createTopPanel();
+    QWidget* createGridPanel();
+    QWidget* createBottomPanel();
+    void connectHandlers();
+    // Runs a handler; an exception that leaves it reaches the error box.
+    void handle(const std::function<void()>& handler);
+    void fillGridFromQuery();
+
+    bool m_runInProgress = false;
+};
+
+// The program's main window, created by the program start.
+extern TFMain* FMain;

@@ -1,0 +1,77 @@
+#include "MainWindowHarness.h"
+
+#include "AppDialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringDecoder>
+
+MainWindowHarness::MainWindowHarness() {
+    QDir(mDir.path()).mkpath(QStringLiteral("EXE"));
+    qputenv("RFID_DB_DRIVER", "QPSQL");
+    qputenv(rfid::ui::kMessageLogVariable, boxFile().toLocal8Bit());
+    rfid::ui::SetApplicationTitle(QStringLiteral("RFID"));
+
+    mIni = std::make_unique<TiniOption>(mDir.path() + QStringLiteral("/EXE/PELKORA.exe"));
+    RConnectInfo& c = mIni->FConnectInfo;
+    const auto& server = mDb.Server();
+    c.DB_IP = server.host;
+    c.DB_PORT = server.port;
+    c.DB_SID = mDb.Name();
+    c.DB_User = server.user;
+    c.DB_PW = server.password;
+    c.DB_OWNER = QStringLiteral("VOVIV");
+    RConfigInfo& cfg = mIni->FConfigInfo;
+    cfg.Print_Out = 2;
+    cfg.Tag_Form = 1;
+    cfg.Tag_Kind = 3;
+    cfg.Serial_No = QStringLiteral("SN-0042");
+    gIni = mIni.get();
+
+    mDm = std::make_unique<TDM>();
+    DM = mDm.get();
+    DM->DataModuleCreate();
+    gDetailLog = false;
+    mWindow = new TFMain;
+    FMain = mWindow;
+}
+
+MainWindowHarness::~MainWindowHarness() {
+    delete mWindow.data();
+    DM = nullptr;
+    mDm.reset();
+    gIni = nullptr;
+    qunsetenv(rfid::ui::kMessageLogVariable);
+}
+
+QString MainWindowHarness::boxFile() const {
+    return mDir.path() + QStringLiteral("/boxes.txt");
+}
+
+QStringList MainWindowHarness::boxes() const {
+    QFile f(boxFile());
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QStringList MainWindowHarness::logLines() const {
+    QFile f(mIni->FPathInfo.PathExe + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) +
+            QStringLiteral("Log.log"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringDecoder cp949("windows-949");
+    const QString text = cp949(f.readAll());
+    QStringList lines = text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    for (QString& line : lines)
+        line = line.mid(20); // "YYYY.MM.DD hh:mm:ss "
+    return lines;
+}
+
+QString MainWindowHarness::lastLogged(const QString& prefix) const {
+    const QStringList lines = logLines();
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+        if (it->startsWith(prefix))
+            return *it;
+    return {};
+}

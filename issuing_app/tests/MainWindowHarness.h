@@ -1,0 +1,41 @@
+#pragma once
+// The main window as the program start makes it, against a fresh PostgreSQL
+// database: settings with a temporary EXE folder for the daily log, the data
+// module connected to the database, and the window. Message boxes are answered
+// at once and recorded in a file. Used by the window tests and the benchmark.
+#include "TestDatabase.h"
+#include "UCommon.h"
+#include "UDM.h"
+#include "UMain.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class MainWindowHarness {
+public:
+    MainWindowHarness();
+    ~MainWindowHarness();
+
+    TFMain& window() { return *mWindow; }
+    rfid::testdb::TestDatabase& database() { return mDb; }
+    TiniOption& settings() { return *mIni; }
+
+    // The boxes shown so far, one "<kind>\t<title>\t<text>" line each.
+    QStringList boxes() const;
+    // Today's log lines without their time stamps.
+    QStringList logLines() const;
+    // The last log line that begins with prefix; empty when there is none.
+    QString lastLogged(const QString& prefix) const;
+
+private:
+    QString boxFile() const;
+
+    QTemporaryDir mDir;
+    rfid::testdb::TestDatabase mDb;
+    std::unique_ptr<TiniOption> mIni;
+    std::unique_ptr<TDM> mDm;
+    QPointer<TFMain> mWindow; // freed by closing, or here
+};

@@ -1,0 +1,445 @@
+// The main window against a real PostgreSQL database (one per test), under
+// Qt's offscreen platform. Message boxes are answered at once and recorded in
+// a file; log lines go to the daily log in a temporary EXE folder.
+#include "MainStatements.h"
+#include "MainWindowHarness.h"
+#include "RadioGroup.h"
+#include "WorkGrid.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+QString ymd(const QDate& d) {
+    return d.toString("yyyyMMdd");
+}
+
+// Counts the key presses that reach a widget, to see the window passes them on.
+class KeyCounter : public QObject {
+public:
+    int presses = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            presses += key >= Qt::Key_F1 && key <= Qt::Key_F3;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        harness = std::make_unique<MainWindowHarness>();
+        window = &harness->window();
+    }
+    void TearDown() override { harness.reset(); }
+
+    QStringList boxes() const { return harness->boxes(); }
+    QStringList logLines() const { return harness->logLines(); }
+    QString lastLogged(const QString& prefix) const { return harness->lastLogged(prefix); }
+    QString searchLogged() const { return lastLogged("TFMain.proOraLoad [").mid(19).chopped(1); }
+    QString deptLogged() const { return lastLogged("TFMain.Btn_DeptClick[").mid(21).chopped(1); }
+    TStringGrid& grid() { return *window->SG_List; }
+    void search() { QTest::mouseClick(window->Btn_Sreach, Qt::LeftButton); }
+    QStringList column(int col) {
+        QStringList values;
+        for (int r = 1; r < grid().RowCount(); ++r)
+            values << grid().Cells(col, r);
+        return values;
+    }
+    QString defaultHead() const {
+        return kRegisterSearchHead + "19950101' " + QString(22, ' ') + "and '" + ymd(QDate::currentDate()) +
+               "' ";
+    }
+
+    std::unique_ptr<MainWindowHarness> harness;
+    TFMain* window = nullptr;
+};
+
+TEST_F(MainWindowTest, CreationReadsOrganisationAddressAndDepartments) {
+    EXPECT_EQ(window->windowTitle(), "RFID 태그발행 시스템");
+    EXPECT_EQ(gOrganCode, "GJA10450");
+    EXPECT_EQ(gOrganName, "가람시청");
+    EXPECT_EQ(gLocalIP, GetLocalIPAddr());
+    EXPECT_EQ(gExpandCode, "01");
+    EXPECT_FALSE(gDetailLog);
+    QStringList names;
+    for (int i = 0; i < window->CB_Dept->count(); ++i)
+        names << window->CB_Dept->itemText(i) + "/" + window->CB_Dept->itemData(i).toString();
+    EXPECT_EQ(names,
+              (QStringList{"전체/00", "문화관광과/D004", "재무과/D002", "정보통신과/D003", "총무과/D001"}));
+    EXPECT_EQ(window->CB_Dept->currentIndex(), 0);
+    EXPECT_EQ(deptLogged(),
+              "select * from slfanrfiddept where (del_ymd is NULL or del_ymd = '' or del_ymd  > '" +
+                  ymd(QDate::currentDate()) + "') order by dept_nm ");
+    // Settings display and the start values of the search fields.
+    EXPECT_EQ(window->RG_Print_Out->ItemIndex(), 2);
+    EXPECT_EQ(window->Cb_Tag_Form->currentIndex(), 1);
+    EXPECT_EQ(window->Cb_Tag_Kind->currentText(), "RF링크");
+    EXPECT_EQ(window->Ed_SerialNo->text(), "SN-0042");
+    EXPECT_FALSE(window->GB_Config->isEnabled());
+    EXPECT_EQ(window->DTP_BuyStart->date(), QDate(1995, 1, 1));
+    EXPECT_EQ(window->DTP_BuyEnd->date(), QDate::currentDate());
+    EXPECT_TRUE(window->DBQueryBtn->isHidden());
+    EXPECT_TRUE(window->DBProcedureBtn->isHidden());
+    EXPECT_EQ(grid().RowCount(), 2);
+    EXPECT_TRUE(window->SG_ListView->isColumnHidden(13));
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+}
+
+TEST_F(MainWindowTest, ControlsCarryTheirNamesAndTexts) {
+    const std::pair<const char*, const char*> buttons[] = {
+        {"Btn_Dept", "검색"},          {"Btn_Sreach", "검색"},    {"btn_Load", "불러오기"},
+        {"Btn_Test", "테스트발행"},    {"Btn_Save", "엑셀저장"},  {"Btn_Config", "환경설정"},
+        {"Btn_Set", "확정"},           {"Btn_Print", "태그발행"}, {"Btn_Delete", "태그삭제"},
+        {"Btn_Reprint", "태그재발행"}, {"DBQueryBtn", "DBQuery"}, {"DBProcedureBtn", "DBProcedure"}};
+    for (const auto& [name, text] : buttons) {
+        auto* b = window->findChild<QPushButton*>(name);
+        ASSERT_NE(b, nullptr) << name;
+        EXPECT_EQ(b->text(), QString(text)) << name;
+    }
+    const std::pair<const char*, const char*> groups[] = {
+        {"GB_Condi", "검색조건"},      {"GB_Range", "발행범위"}, {"GB_Config", "발행설정"},
+        {"RG_DB", "검색대상"},         {"RG_Sort", "정렬순서"},  {"RG_Print_Out", "프린터연결"},
+        {"RG_TestPrint", "테스트발행"}};
+    for (const auto& [name, title] : groups) {
+        auto* g = window->findChild<QGroupBox*>(name);
+        ASSERT_NE(g, nullptr) << name;
+        EXPECT_EQ(g->title(), QString(title)) << name;
+    }
+    EXPECT_EQ(window->findChild<QLineEdit*>("Ed_Dept")->placeholderText(), "부서검색");
+    EXPECT_EQ(window->findChild<QLineEdit*>("Ed_CatName")->placeholderText(), "물품명");
+    EXPECT_NE(window->findChild<QTableView*>("SG_List"), nullptr);
+    EXPECT_EQ(window->Ed_Total->text(), "0");
+    EXPECT_FALSE(window->Ed_Total->isEnabled());
+}
+
+TEST_F(MainWindowTest, DefaultSearchLogsTheStatementAndFillsTheGrid) {
+    search();
+    EXPECT_EQ(searchLogged(),
+              defaultHead() + " and A.tag_id is NULL and A.chg_code <> '04' " + " order by A.purc_sno ");
+    // Seven sample rows have no tag and are not disposed.
+    EXPECT_EQ(column(3), (QStringList{"201503120001", "201503120002", "201604050001", "201808200001",
+                                      "201808200002", "202001100001"}));
+    EXPECT_EQ(grid().RowCount(), 7);
+    EXPECT_EQ(window->Ed_Total->text(), "6");
+    EXPECT_EQ(column(0), (QStringList{"1", "2", "3", "4", "5", "6"}));
+    // First row as the grid shows it.
+    const QStringList first = {"1",
+                               "",
+                               "",
+                               "201503120001",
+                               "4321150101-0001",
+                               "노트북컴퓨터",
+                               "LG 15인치 노트북",
+                               "2015-03-20",
+                               "1,234,567",
+                               "",
+                               "2015-03-12",
+                               "총무과",
+                               "본관 2층 총무과",
+                               "",
+                               "2015-03-20 09:30:00"};
+    for (int col = 0; col < 15; ++col)
+        EXPECT_EQ(grid().Cells(col, 1), first[col]) << col;
+    // An empty update_date shows only the separators.
+    EXPECT_EQ(grid().Cells(14, 3), "-- ::");
+    for (int r = 1; r < grid().RowCount(); ++r) {
+        EXPECT_TRUE(grid().HasCheckBox(r));
+        EXPECT_FALSE(grid().IsChecked(r));
+    }
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
+struct WindowFilterCase {
+    const char* name;
+    std::function<void(TFMain&)> set;
+    QString tail;
+    int rows; // data rows found in the sample register
+};
+void PrintTo(const WindowFilterCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MainWindowFilter : public MainWindowTest, public ::testing::WithParamInterface<WindowFilterCase> {};
+
+const QString kTodo = " and A.tag_id is NULL and A.chg_code <> '04' ";
+const QString kBySno = " order by A.purc_sno ";
+
+TEST_P(MainWindowFilter, SendsItsStatement) {
+    GetParam().set(*window);
+    search();
+    EXPECT_TRUE(boxes().isEmpty() || GetParam().rows == 0) << boxes().join('\n').toStdString();
+    const QString sent = searchLogged();
+    ASSERT_TRUE(sent.startsWith(kRegisterSearchHead));
+    const int afterDates = int(sent.indexOf("' ", kRegisterSearchHead.size() + 10)) + 2;
+    EXPECT_EQ(sent.mid(afterDates), GetParam().tail);
+    EXPECT_EQ(window->Ed_Total->text(), QString::number(GetParam().rows));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MainWindowFilter,
+    ::testing::Values(
+        WindowFilterCase{"Department",
+                         [](TFMain& w) { w.CB_Dept->setCurrentIndex(w.CB_Dept->findData("D004")); },
+                         " and A.dept_code = 'D004' " + kTodo + kBySno, 2},
+        WindowFilterCase{"CatNo", [](TFMain& w) { w.Ed_CatNo->setText("4321150101"); },
+                         " and A.atcl_cat_no = '4321150101' " + kTodo + kBySno, 3},
+        WindowFilterCase{"CatNoWithBlankIsSentWithIt", [](TFMain& w) { w.Ed_CatNo->setText(" 4321150101"); },
+                         " and A.atcl_cat_no = ' 4321150101' " + kTodo + kBySno, 0},
+        WindowFilterCase{"PurcSnoTrimmed", [](TFMain& w) { w.Ed_PurcSno->setText("  2018 "); },
+                         " and A.purc_sno like '%2018%' " + kTodo + kBySno, 2},
+        WindowFilterCase{"CatName", [](TFMain& w) { w.Ed_CatName->setText("컴퓨터"); },
+                         " and B.atcl_cat_nm like '%컴퓨터%' " + kTodo + kBySno, 5},
+        WindowFilterCase{"ApostropheStaysInTheLiteral", [](TFMain& w) { w.Ed_CatName->setText("O'Neil"); },
+                         " and B.atcl_cat_nm like '%O''Neil%' " + kTodo + kBySno, 0},
+        WindowFilterCase{"AmountRange",
+                         [](TFMain& w) {
+                             w.MEd_Start->setValue(1000000);
+                             w.MEd_End->setValue(1400000);
+                         },
+                         " and A.chg_amt between 1000000 and 1400000" + kTodo + kBySno, 3},
+        WindowFilterCase{"AmountEndOnlyIsEquality", [](TFMain& w) { w.MEd_End->setValue(275000); },
+                         " and A.chg_amt = 275000" + kTodo + kBySno, 1},
+        WindowFilterCase{"TargetIssued", [](TFMain& w) { w.RG_Target->SetItemIndex(1); },
+                         " and A.tag_id is NOT NULL " + kBySno, 3},
+        WindowFilterCase{"TargetBoth", [](TFMain& w) { w.RG_Target->SetItemIndex(2); },
+                         " and ((A.tag_id is NULL and A.chg_code <> '04') or A.tag_id is NOT NULL) " + kBySno,
+                         9},
+        WindowFilterCase{"ChangeDateUsed",
+                         [](TFMain& w) {
+                             w.RG_Update->SetItemIndex(0);
+                             w.DTP_Update->setDate(QDate(2018, 8, 25));
+                         },
+                         kTodo + " and A.update_date like '20180825%' " + kBySno, 2},
+        WindowFilterCase{"ChangeDateExcluded", [](TFMain& w) { w.DTP_Update->setDate(QDate(2018, 8, 25)); },
+                         kTodo + kBySno, 6},
+        WindowFilterCase{"SortByName", [](TFMain& w) { w.RG_Sort->SetItemIndex(1); },
+                         kTodo + " order by B.atcl_cat_nm, A.purc_sno ", 6},
+        WindowFilterCase{"SortByCatNo", [](TFMain& w) { w.RG_Sort->SetItemIndex(2); },
+                         kTodo + " order by A.atcl_cat_no, A.purc_sno ", 6}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct DeptModeCase {
+    const char* name;
+    int mode;
+    QString text;
+    QString condition; // between the table and the order
+    QStringList items; // after "전체"
+    int selected;
+};
+void PrintTo(const DeptModeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MainWindowDeptMode : public MainWindowTest, public ::testing::WithParamInterface<DeptModeCase> {};
+
+TEST_P(MainWindowDeptMode, ListsItsDepartments) {
+    const QString today = ymd(QDate::currentDate());
+    window->RG_Dept->SetItemIndex(GetParam().mode);
+    window->Ed_Dept->setText(GetParam().text);
+    QTest::mouseClick(window->Btn_Dept, Qt::LeftButton);
+    QString condition = GetParam().condition;
+    condition.replace("TODAY", today);
+    EXPECT_EQ(deptLogged(), "select * from slfanrfiddept" + condition + " order by dept_nm ");
+    QStringList items;
+    for (int i = 1; i < window->CB_Dept->count(); ++i)
+        items << window->CB_Dept->itemText(i);
+    EXPECT_EQ(items, GetParam().items);
+    EXPECT_EQ(window->CB_Dept->currentIndex(), GetParam().selected);
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MainWindowDeptMode,
+    ::testing::Values(
+        DeptModeCase{"Current",
+                     0,
+                     "",
+                     " where (del_ymd is NULL or del_ymd = '' or del_ymd  > 'TODAY')",
+                     {"문화관광과", "재무과", "정보통신과", "총무과"},
+                     0},
+        DeptModeCase{"StruckOff", 1, "", " where del_ymd  <= TODAY", {"옛기획실", "폐지된민원과"}, 0},
+        DeptModeCase{"All",
+                     2,
+                     "",
+                     "",
+                     {"문화관광과", "옛기획실", "재무과", "정보통신과", "총무과", "폐지된민원과"},
+                     0},
+        DeptModeCase{
+            "CurrentWithText",
+            0,
+            "무",
+            " where (del_ymd is NULL or del_ymd = '' or del_ymd  > 'TODAY') and  dept_nm like '%무%'",
+            {"재무과", "총무과"},
+            1},
+        DeptModeCase{"StruckOffWithText",
+                     1,
+                     "민원",
+                     " where del_ymd  <= TODAY and  dept_nm like '%민원%'",
+                     {"폐지된민원과"},
+                     1},
+        DeptModeCase{"AllWithText",
+                     2,
+                     "과",
+                     " where  dept_nm like '%과%'",
+                     {"문화관광과", "재무과", "정보통신과", "총무과", "폐지된민원과"},
+                     1},
+        DeptModeCase{"PartOfAllSelectsItemZero", 2, "전", " where  dept_nm like '%전%'", {}, 0},
+        DeptModeCase{"ApostropheDoubled", 2, "총'무", " where  dept_nm like '%총''무%'", {}, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MainWindowTest, NoResultShowsTheNoticeAndKeepsOneEmptyRow) {
+    search();
+    ASSERT_EQ(grid().RowCount(), 7);
+    window->Ed_PurcSno->setText("999999");
+    search();
+    EXPECT_EQ(boxes(), (QStringList{"notice\tRFID\t조회된 내역이 없습니다."}));
+    EXPECT_EQ(grid().RowCount(), 2);
+    EXPECT_EQ(grid().Cells(0, 1), "1"); // column 0 keeps its earlier text
+    EXPECT_EQ(grid().Cells(3, 1), "");
+    EXPECT_EQ(window->Ed_Total->text(), "0");
+}
+
+TEST_F(MainWindowTest, RejectedSearchLeavesTheGridAndShowsTheError) {
+    search();
+    harness->database().Exec("ALTER TABLE slfanrfidmaster RENAME TO slfanrfidmaster_gone");
+    search();
+    const QStringList shown = boxes();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith("error\tRFID\t")) << shown[0].toStdString();
+    EXPECT_EQ(grid().RowCount(), 7);
+    EXPECT_EQ(window->Ed_Total->text(), "6");
+}
+
+TEST_F(MainWindowTest, RangeTicking) {
+    search();
+    auto ticked = [this] {
+        QList<int> rows;
+        for (int r = 0; r < grid().RowCount(); ++r)
+            if (grid().IsChecked(r))
+                rows << r;
+        return rows;
+    };
+    window->RG_Range->SetItemIndex(1);
+    EXPECT_TRUE(ticked().isEmpty());
+    window->RG_Range->SetItemIndex(0); // "전체" ticks every data row at once
+    EXPECT_EQ(ticked(), (QList<int>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(window->funGet_CheckCount(), 6);
+    window->RG_Range->SetItemIndex(2); // nothing until "확정"
+    EXPECT_EQ(window->funGet_CheckCount(), 6);
+    window->Ed_Start->setText("2");
+    window->Ed_End->setText("4");
+    QTest::mouseClick(window->Btn_Set, Qt::LeftButton);
+    EXPECT_EQ(ticked(), (QList<int>{2, 3, 4}));
+    EXPECT_EQ(window->funGet_CheckCount(), 3);
+
+    window->Ed_Start->setText("3");
+    window->Ed_End->setText("2");
+    QTest::mouseClick(window->Btn_Set, Qt::LeftButton);
+    window->Ed_Start->setText("1");
+    window->Ed_End->setText("12");
+    QTest::mouseClick(window->Btn_Set, Qt::LeftButton);
+    EXPECT_EQ(boxes(), (QStringList{"notice\tRFID\t범위를 확인하세요.",
+                                    "notice\tRFID\t전체 범위를 초과 하였습니다."}));
+    EXPECT_EQ(ticked(), (QList<int>{2, 3, 4})); // neither changed a box
+
+    window->Ed_Start->setText("0"); // the header's box, no data row
+    window->Ed_End->setText("0");
+    QTest::mouseClick(window->Btn_Set, Qt::LeftButton);
+    EXPECT_EQ(window->funGet_CheckCount(), 0);
+
+    window->Ed_End->setText("");
+    QTest::mouseClick(window->Btn_Set, Qt::LeftButton);
+    EXPECT_TRUE(boxes().last().startsWith("error\tRFID\t")) << boxes().last().toStdString();
+}
+
+TEST_F(MainWindowTest, HeaderCheckBoxTicksAndUnticksEveryRow) {
+    search();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QHeaderView* header = window->SG_ListView->horizontalHeader();
+    const QPoint onBox(header->sectionViewportPosition(1) + header->sectionSize(1) / 2, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onBox);
+    EXPECT_EQ(window->funGet_CheckCount(), 6);
+    EXPECT_TRUE(grid().IsChecked(0));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onBox);
+    EXPECT_EQ(window->funGet_CheckCount(), 0);
+    EXPECT_FALSE(grid().IsChecked(0));
+}
+
+TEST_F(MainWindowTest, CtrlKeysSwitchDetailLogAndToolButtonsAndPassTheKeyOn) {
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->activateWindow();
+    window->Ed_CatNo->setFocus();
+    QApplication::processEvents();
+    KeyCounter counter;
+    window->Ed_CatNo->installEventFilter(&counter);
+
+    QTest::keyClick(window->Ed_CatNo, Qt::Key_F1);
+    EXPECT_FALSE(gDetailLog); // F1 without Ctrl changes nothing
+    QTest::keyClick(window->Ed_CatNo, Qt::Key_F1, Qt::ControlModifier);
+    EXPECT_TRUE(gDetailLog);
+    QTest::keyClick(window->Ed_CatNo, Qt::Key_F2, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(gDetailLog);
+    QTest::keyClick(window->Ed_CatNo, Qt::Key_F3, Qt::ControlModifier);
+    EXPECT_FALSE(window->DBQueryBtn->isHidden());
+    EXPECT_FALSE(window->DBProcedureBtn->isHidden());
+    QTest::keyClick(window->Ed_CatNo, Qt::Key_F3, Qt::ControlModifier);
+    EXPECT_TRUE(window->DBQueryBtn->isHidden());
+    EXPECT_TRUE(window->DBProcedureBtn->isHidden());
+    EXPECT_EQ(counter.presses, 5);
+    window->Ed_CatNo->removeEventFilter(&counter);
+}
+
+TEST_F(MainWindowTest, LockUnlockSetsTheExpandCode) {
+    window->RG_TestPrint->SetItemIndex(1);
+    EXPECT_EQ(gExpandCode, "00");
+    window->RG_TestPrint->SetItemIndex(0);
+    EXPECT_EQ(gExpandCode, "01");
+}
+
+TEST_F(MainWindowTest, RunInProgressRefusesSearchRangeAndGridChanges) {
+    search();
+    window->SetRunInProgress(true);
+    const int logged = int(logLines().size());
+    window->Ed_PurcSno->setText("2018");
+    window->Btn_SreachClick();
+    window->RG_Range->SetItemIndex(0);
+    window->SG_ListCheckAll();
+    EXPECT_FALSE(grid().setData(grid().index(0, 1), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_EQ(int(logLines().size()), logged); // no statement went out
+    EXPECT_EQ(grid().RowCount(), 7);
+    EXPECT_EQ(window->funGet_CheckCount(), 0);
+    EXPECT_FALSE(window->Btn_Sreach->isEnabled());
+    EXPECT_FALSE(window->Btn_Set->isEnabled());
+
+    window->SetRunInProgress(false);
+    window->Btn_SreachClick();
+    EXPECT_EQ(grid().RowCount(), 3);
+    EXPECT_TRUE(window->Btn_Sreach->isEnabled());
+}
+
+TEST_F(MainWindowTest, CoreUiGoesThroughTheWindow) {
+    coreUi().logLine("core line");
+    coreUi().showMessage("core message");
+    coreUi().processMessages();
+    EXPECT_EQ(lastLogged("core line"), "core line");
+    EXPECT_EQ(boxes(), (QStringList{"notice\tRFID\tcore message"}));
+}

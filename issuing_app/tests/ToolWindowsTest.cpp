@@ -1,0 +1,246 @@
+// The query window and the stored-procedure window against the real
+// PostgreSQL server.
+#include "ProcedureExe.h"
+#include "ToolWindowFixture.h"
+#include "UDBQuery.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace {
+
+QStringList MemoOf(const QPlainTextEdit* memo) {
+    return MemoLines(memo->toPlainText());
+}
+
+TEST(QueryText, MemoLinesFollowTheMemo) {
+    EXPECT_EQ(MemoLines(""), QStringList());
+    EXPECT_EQ(MemoLines("select"), QStringList({"select"}));
+    EXPECT_EQ(MemoLines("a\nb\n"), QStringList({"a", "b"}));
+    EXPECT_EQ(MemoLines("\nselect"), QStringList({"", "select"}));
+}
+
+TEST(QueryText, ChecksInOrderIgnoringCase) {
+    const std::pair<QStringList, QString> cases[] = {
+        {{}, "쿼리문을 입력하세요!!!"},
+        {{"SELECT * FROM SLFANRFIDDEPT"}, ""},
+        {{"", "select * from slfanrfiddept"}, "쿼리문이 잘못 되었습니다.(select)"},
+        {{"select *", "  , 1", "from slfanrfiddept"}, ""},
+        {{"selection", "x"}, "쿼리문이 잘못 되었습니다.(from)"},
+        {{"delete from x"}, "쿼리문이 잘못 되었습니다.(select)"},
+        {{"xselectx fromage"}, ""}, // no word test: "select" and "from" anywhere
+    };
+    for (const auto& [lines, message] : cases)
+        EXPECT_EQ(QueryTextProblem(lines), message) << lines.join("|").toStdString();
+}
+
+class QueryWindow : public ToolWindowTest {
+protected:
+    void Run(const QString& text) {
+        form.QueryCmdMemo->setPlainText(text);
+        form.QueryExecute->click();
+    }
+    QStringList Row(int row) const {
+        QStringList cells;
+        for (int c = 0; c < form.QResultAdvStringGrid->columnCount(); ++c)
+            cells << form.Cell(c, row);
+        return cells;
+    }
+    TFDBQuery form;
+};
+
+TEST_F(QueryWindow, StartsWithTheDesignTexts) {
+    EXPECT_EQ(form.windowTitle(), "DB쿼리");
+    EXPECT_EQ(form.QueryExecute->text(), "쿼리실행");
+    EXPECT_EQ(form.QueryDelete->text(), "쿼리클리어");
+    EXPECT_EQ(form.QueryCmdMemo->toPlainText(), "select * from slfanrfiddept");
+    EXPECT_EQ(form.QResultAdvStringGrid->columnCount(), 5);
+    EXPECT_EQ(form.QResultAdvStringGrid->rowCount(), 10);
+}
+
+TEST_F(QueryWindow, ThreeFieldsFillFourColumnsWithNamesAndRowNumbers) {
+    Run("select dept_code, dept_nm, del_ymd\nfrom slfanrfiddept\nwhere dept_code <= 'D003' order by "
+        "dept_code");
+    EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join("\n").toStdString();
+    EXPECT_EQ(form.QResultAdvStringGrid->columnCount(), 4);
+    EXPECT_EQ(form.QResultAdvStringGrid->rowCount(), 4);
+    EXPECT_EQ(Row(0), QStringList({"", "dept_code", "dept_nm", "del_ymd"}));
+    EXPECT_EQ(Row(1), QStringList({"1", "D001", "총무과", ""}));
+    EXPECT_EQ(Row(2), QStringList({"2", "D002", "재무과", ""}));
+    EXPECT_EQ(Row(3), QStringList({"3", "D003", "정보통신과", "29991231"}));
+    EXPECT_FALSE(DM->AD_Qry.Active());
+    // The fixed row and column cannot be edited; the others can.
+    EXPECT_FALSE(form.QResultAdvStringGrid->item(0, 1)->flags() & Qt::ItemIsEditable);
+    EXPECT_FALSE(form.QResultAdvStringGrid->item(1, 0)->flags() & Qt::ItemIsEditable);
+    EXPECT_TRUE(form.QResultAdvStringGrid->item(1, 1)->flags() & Qt::ItemIsEditable);
+}
+
+TEST_F(QueryWindow, TheWholeTextIsSentWhenSelectIsOnTheFirstLineAndFromOnTheThird) {
+    Run("SELECT code_id,\n code\nFROM slfanrfidcommon order by code_id");
+    EXPECT_EQ(DM->AD_Qry.SentText(), "SELECT code_id,\r\n code\r\nFROM slfanrfidcommon order by code_id");
+    EXPECT_EQ(Row(1), QStringList({"1", "SLF001", "GJA10450"}));
+}
+
+TEST_F(QueryWindow, RefusedTextsShowTheirMessageAndSendNothing) {
+    const std::pair<QString, QString> cases[] = {
+        {"", "쿼리문을 입력하세요!!!"},
+        {"\nselect * from slfanrfiddept", "쿼리문이 잘못 되었습니다.(select)"},
+        {"select 1", "쿼리문이 잘못 되었습니다.(from)"},
+    };
+    QStringList expected;
+    for (const auto& [text, message] : cases) {
+        Run(text);
+        expected << Notice(message);
+    }
+    EXPECT_EQ(Boxes(), expected);
+    EXPECT_EQ(DM->AD_Qry.SentText(), "");
+}
+
+TEST_F(QueryWindow, NoRowsAndDatabaseErrorsLeaveTheLastResult) {
+    Run("select code_id from slfanrfidcommon order by code_id");
+    const QStringList before = Row(1);
+    Run("select * from slfanrfiddept where dept_code = 'none'");
+    Run("select * from no_such_table");
+    const QStringList boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_EQ(boxes[0], Notice("조회된 내역이 없습니다."));
+    EXPECT_TRUE(boxes[1].startsWith("error\tRFID\t")) << boxes[1].toStdString();
+    EXPECT_TRUE(boxes[1].contains("no_such_table")) << boxes[1].toStdString();
+    EXPECT_EQ(Row(1), before);
+    EXPECT_EQ(form.QResultAdvStringGrid->columnCount(), 2);
+}
+
+TEST_F(QueryWindow, ClearEmptiesTheMemoOnly) {
+    Run("select code_id from slfanrfidcommon");
+    form.QueryDelete->click();
+    EXPECT_EQ(form.QueryCmdMemo->toPlainText(), "");
+    EXPECT_EQ(form.Cell(1, 0), "code_id");
+}
+
+TEST_F(QueryWindow, OpenedModalAndFreedWhenClosed) {
+    WithModal([] { ShowDBQueryWindow(nullptr); },
+              [](QWidget* w) {
+                  EXPECT_EQ(w, FDBQuery);
+                  EXPECT_EQ(w->windowTitle(), "DB쿼리");
+              });
+    EXPECT_EQ(FDBQuery, nullptr);
+}
+
+class ProcedureWindow : public ToolWindowTest {
+protected:
+    void SetUp() override {
+        ToolWindowTest::SetUp();
+        form.TAGIDEdit->setText("05410DGJA1045000000000777701");
+        form.PSNOEdit->setText("201503120001");
+        form.TFORMEdit->setText("02");
+        form.TWHYEdit->setText("DELETE");
+    }
+    QStringList PrintLines() const {
+        return {" PDAID:0042",
+                " TAGID:05410DGJA1045000000000777701",
+                " IPADDR:" + GetLocalIPAddr(),
+                " PSNO:201503120001",
+                " TFORM:02",
+                " TUSER:kimrfid"};
+    }
+    QStringList RemoveLines() const {
+        return {" PDAID:0042", " TAGID:05410DGJA1045000000000777701", " IPADDR:" + GetLocalIPAddr(),
+                " TWHY:DELETE", " TUSER:kimrfid"};
+    }
+    TProceureExeForm form;
+};
+
+TEST_F(ProcedureWindow, UpdateCallsThePrintProcedureWithTypedAndSettingsValues) {
+    // The edits marked for listing only change nothing that is sent.
+    form.PDAIDEdit->setText("9999");
+    form.IPADDREdit->setText("10.9.9.9");
+    form.TUSEREdit->setText("nobody");
+    form.StoredProcNameEdit1->setText("SOMETHING_ELSE");
+    form.Memo1->setPlainText("old line");
+    form.UpdateProcedureBtn->click();
+
+    const auto calls = db.ProcedureCalls();
+    ASSERT_EQ(calls.size(), 1);
+    const auto& c = calls[0];
+    EXPECT_EQ(c.owner, "VOVIV");
+    EXPECT_EQ(c.procName, "SP_SLARFIDB_TAG_PRINT");
+    EXPECT_EQ(QStringList({c.pdaid, c.tagid, c.ipaddr, c.psno, c.tform, c.tuser}),
+              QStringList({"0042", "05410DGJA1045000000000777701", GetLocalIPAddr(), "201503120001", "02",
+                           "kimrfid"}));
+    EXPECT_EQ(MemoOf(form.Memo1), PrintLines());
+    EXPECT_FALSE(DM->AD_SProc.Prepared());
+    EXPECT_TRUE(Boxes().isEmpty());
+}
+
+TEST_F(ProcedureWindow, RemoveTwiceKeepsBothListingsAndUpdateStartsAFreshMemo) {
+    form.RemovePrintBtn->click();
+    form.RemovePrintBtn->click();
+    EXPECT_EQ(MemoOf(form.Memo1), RemoveLines() + RemoveLines());
+    const auto calls = db.ProcedureCalls();
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_EQ(calls[1].procName, "SP_SLARFIDB_TAG_REMOVE");
+    EXPECT_EQ(QStringList({calls[1].pdaid, calls[1].tagid, calls[1].ipaddr, calls[1].twhy, calls[1].tuser}),
+              QStringList({"0042", "05410DGJA1045000000000777701", GetLocalIPAddr(), "DELETE", "kimrfid"}));
+
+    form.UpdateProcedureBtn->click();
+    EXPECT_EQ(MemoOf(form.Memo1), PrintLines());
+}
+
+TEST_F(ProcedureWindow, AFailedExecutionBecomesTheButtonsMemoLine) {
+    db.FailProcedure("*", "rejected by test");
+    form.Memo1->setPlainText("earlier");
+    form.RemovePrintBtn->click();
+    EXPECT_EQ(MemoOf(form.Memo1),
+              QStringList({"earlier", "DM.AD_SProc.Execute SP_SLARFIDB_TAG_REMOVE error!!!!!!"}) +
+                  RemoveLines());
+    form.UpdateProcedureBtn->click();
+    EXPECT_EQ(MemoOf(form.Memo1), QStringList({"DM.AD_SProc.Execute error!!!!!!"}) + PrintLines());
+    EXPECT_TRUE(db.ProcedureCalls().isEmpty());
+    EXPECT_TRUE(Boxes().isEmpty());
+    EXPECT_FALSE(DM->AD_SProc.Prepared());
+}
+
+TEST_F(ProcedureWindow, AnUnknownProcedureShowsTheErrorBoxAndAddsNoLine) {
+    gIni->FConnectInfo.DB_OWNER = "NOSUCHOWNER";
+    form.Memo1->setPlainText("kept");
+    form.UpdateProcedureBtn->click();
+    form.RemovePrintBtn->click();
+    EXPECT_EQ(MemoOf(form.Memo1), QStringList({"kept"}));
+    const QStringList boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_TRUE(boxes[0].startsWith("error\tRFID\t")) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains("NOSUCHOWNER.SP_SLARFIDB_TAG_PRINT")) << boxes[0].toStdString();
+    EXPECT_FALSE(DM->AD_SProc.Prepared());
+    EXPECT_TRUE(db.ProcedureCalls().isEmpty());
+}
+
+TEST_F(ProcedureWindow, ListsTheSettingsAndTheEdits) {
+    form.Memo1->setPlainText("gone");
+    form.INIInfoButton->click();
+    EXPECT_EQ(MemoOf(form.Memo1),
+              QStringList({"gIni.FConnectInfo.DB_SID:" + db.Name(), "gIni.FConnectInfo.DB_OWNER:VOVIV",
+                           "gIni.FConfigInfo.Serial_No:0042"}));
+    form.SetupInfoButton->click();
+    EXPECT_EQ(MemoOf(form.Memo1),
+              QStringList({"StoredProcNameEdit1:SP_SLARFIDB_TAG_REMOVE",
+                           "PDAIDEdit:" + form.PDAIDEdit->text(), "TAGIDEdit:05410DGJA1045000000000777701",
+                           "IPADDREdit:" + form.IPADDREdit->text(), "PSNOEdit:201503120001", "TFORMEdit:02",
+                           "TWHYEdit:DELETE", "TUSEREdit:" + form.TUSEREdit->text()}));
+}
+
+TEST_F(ProcedureWindow, ShownModalWhileTheStartsHiddenInstanceStaysNamedAfterwards) {
+    TProceureExeForm* const hidden = &form;
+    ProceureExeForm = hidden;
+    WithModal([] { ShowProcedureWindow(nullptr); },
+              [hidden](QWidget* w) {
+                  EXPECT_EQ(w, ProceureExeForm);
+                  EXPECT_NE(w, hidden);
+                  EXPECT_EQ(w->windowTitle(), "프로시저실행");
+              });
+    EXPECT_EQ(ProceureExeForm, hidden);
+    ProceureExeForm = nullptr;
+}
+
+} // namespace

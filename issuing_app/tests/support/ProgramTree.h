@@ -1,0 +1,33 @@
+#pragma once
+// A program tree of its own for one test: <root>/EXE/ for the program files,
+// a lock folder for the single-instance markers and a log of the message
+// boxes, so that tests can start the real programs side by side.
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace rfid::testdb {
+
+class ProgramTree {
+public:
+    ProgramTree(); // makes EXE/ and the lock folder
+
+    QString Root() const { return mRoot.path() + "/"; }
+    QString ExeDir() const { return Root() + "EXE/"; }
+    QString RuntimeDir() const { return Root() + "run"; }
+    QString MessageLog() const { return Root() + "msgbox.log"; }
+
+    // The message boxes shown so far, one "<kind>\t<title>\t<text>" each.
+    QStringList Messages() const;
+
+    // Starts program offscreen from another working folder, with this tree's
+    // lock folder and message log, on the PostgreSQL driver.
+    std::unique_ptr<QProcess> Start(const QString& program, const QStringList& arguments) const;
+
+private:
+    QTemporaryDir mRoot;
+};
+
+} // namespace rfid::testdb

@@ -1,0 +1,50 @@
+#include "ProgramStart.h"
+
+#include "AppDialogs.h"
+#include "NamedMutex.h"
+#include "ProgramFiles.h"
+#include "UCOMMON.h"
+#include "ULOGIN.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPointer>
+
+namespace dranvel {
+
+bool HoldsLauncherFile(const QString& folder) {
+    const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    return std::any_of(files.begin(), files.end(), [](const QString& name) {
+        return name.compare(QLatin1String("DRANVEL.Exe"), Qt::CaseInsensitive) == 0;
+    });
+}
+
+int Run(int argc, char** argv) {
+    EnterProgramFolder();
+    if (!HoldsLauncherFile(QDir::currentPath()))
+        return 0;
+
+    NamedMutex single;
+    if (!single.Acquire(QStringLiteral("DRANVEL")))
+        return 0;
+
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("DRANVEL"));
+    rfid::ui::SetApplicationTitle(QStringLiteral("DRANVEL"));
+
+    gIni = new TiniOption(QCoreApplication::applicationFilePath());
+
+    // The window frees itself when it closes, which ends the loop.
+    QPointer<TFLOGIN> FLOGIN = new TFLOGIN;
+    FLOGIN->setWindowTitle(rfid::ui::ApplicationTitle());
+    FLOGIN->show();
+    app.exec();
+    delete FLOGIN.data();
+
+    delete gIni;
+    gIni = nullptr;
+    single.Close();
+    return 0;
+}
+
+} // namespace dranvel

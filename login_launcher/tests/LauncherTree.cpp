@@ -1,0 +1,44 @@
+#include "LauncherTree.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+void LauncherTree::InstallPelkoraStandIn() const {
+    const QString record = PelkoraRecord();
+    // Written aside and renamed, so a reader never sees half a record.
+    const QByteArray script = "#!/bin/sh\n"
+                              "{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; pwd; } > '" +
+                              record.toUtf8() + ".part'\n" + "mv '" + record.toUtf8() + ".part' '" +
+                              record.toUtf8() + "'\n";
+    const QString program = ExeDir() + "PELKORA.exe";
+    WriteFile(program, script);
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void LauncherTree::WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write %s", qPrintable(path));
+    file.write(bytes);
+}
+
+QByteArray LauncherTree::ReadFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+bool WaitFor(const std::function<bool()>& condition, int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+    }
+    return true;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The launcher's program tree for one test: CONFIG.INI and a stand-in
+// PELKORA.exe that records how it was started.
+#include "ProgramTree.h"
+
+#include <QByteArray>
+#include <functional>
+
+class LauncherTree : public rfid::testdb::ProgramTree {
+public:
+    QString ConfigIni() const { return ExeDir() + "CONFIG.INI"; }
+    // What the stand-in PELKORA.exe wrote: its argument count, each argument,
+    // then its working folder, one per line.
+    QString PelkoraRecord() const { return Root() + "pelkora-start.txt"; }
+
+    // A PELKORA.exe that records its start and ends.
+    void InstallPelkoraStandIn() const;
+
+    static void WriteFile(const QString& path, const QByteArray& bytes);
+    static QByteArray ReadFile(const QString& path);
+};
+
+// Polls condition (pumping events) until it holds or ms have passed.
+bool WaitFor(const std::function<bool()>& condition, int ms = 15000);
