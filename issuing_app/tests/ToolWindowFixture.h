@@ -3,19 +3,16 @@
 // DM, a settings object gIni pointing at it, and the message boxes written to
 // a file instead of the screen.
 #include "AppDialogs.h"
+#include "ModalWindow.h"
 #include "TestDatabase.h"
 #include "UCommon.h"
 #include "UDM.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTimer>
-#include <QWidget>
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 
 class ToolWindowTest : public ::testing::Test {
@@ -50,25 +47,6 @@ protected:
         return lines;
     }
     static QString Notice(const QString& text) { return "notice\tRFID\t" + text; }
-
-    // Runs action (which opens a modal window) and, once the window is up,
-    // calls inModal with it and closes it.
-    static void WithModal(const std::function<void()>& action, const std::function<void(QWidget*)>& inModal) {
-        bool seen = false;
-        QTimer timer;
-        timer.setInterval(10);
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || seen)
-                return;
-            seen = true;
-            inModal(modal);
-            modal->close();
-        });
-        timer.start();
-        action();
-        EXPECT_TRUE(seen) << "no modal window appeared";
-    }
 
     QTemporaryDir dir;
     rfid::testdb::TestDatabase db;

@@ -1,0 +1,38 @@
+#include "SpreadsheetDialogs.h"
+
+#include <QFileDialog>
+
+namespace {
+
+const QString kWorkbookFilter = QStringLiteral("엑셀파일(*.xlsx) (*.xlsx *.xls)");
+const QString kCsvFilter = QStringLiteral("CSV파일(*.csv) (*.csv)");
+
+QFileDialog* DialogOf(QWidget* owner, const QString& name, QFileDialog::AcceptMode mode, const QStringList& filters) {
+    if (auto* existing = owner->findChild<QFileDialog*>(name, Qt::FindDirectChildrenOnly))
+        return existing;
+    auto* dialog = new QFileDialog(owner);
+    dialog->setObjectName(name);
+    dialog->setAcceptMode(mode);
+    dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    // The patterns stay out of the shown filter names, as "엑셀파일(*.xlsx)".
+    dialog->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails |
+                       (mode == QFileDialog::AcceptOpen ? QFileDialog::ReadOnly : QFileDialog::DontConfirmOverwrite));
+    dialog->setNameFilters(filters);
+    return dialog;
+}
+
+} // namespace
+
+std::optional<SpreadsheetChoice> ChooseSpreadsheetToOpen(QWidget* owner) {
+    QFileDialog* dialog =
+        DialogOf(owner, QStringLiteral("OpenDialog"), QFileDialog::AcceptOpen, {kWorkbookFilter, kCsvFilter});
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return std::nullopt;
+    const SpreadsheetKind kind =
+        dialog->selectedNameFilter() == kCsvFilter ? SpreadsheetKind::Csv : SpreadsheetKind::Workbook;
+    return SpreadsheetChoice{dialog->selectedFiles().first(), kind};
+}
+
+QFileDialog* SaveDialogOf(QWidget* owner) {
+    return DialogOf(owner, QStringLiteral("SaveDialog"), QFileDialog::AcceptSave, {kWorkbookFilter});
+}

@@ -1,0 +1,129 @@
+// The main window's spreadsheet operations: loading a tag list into the work
+// grid, looking up a spreadsheet's purchase serials in the register, and
+// saving the work grid as a workbook.
+#include "UMain.h"
+
+#include "AppDialogs.h"
+#include "ExcelLookup.h"
+#include "GridSpreadsheet.h"
+#include "SpreadsheetDialogs.h"
+#include "UCommon.h"
+#include "UDM.h"
+#include "WorkGrid.h"
+#include "WorkGridLayout.h"
+#include "XlsxWriter.h"
+
+#include <QDate>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QScopeGuard>
+#include <QTableView>
+
+namespace {
+
+// The record the query stands on, read as the register search reads it.
+RegisterRecord RegisterRecordOf(const TADQuery& q) {
+    auto text = [&q](const char* name) { return q.FieldByName(QLatin1String(name)).AsString(); };
+    RegisterRecord r;
+    r.purcSno = text("purc_sno");
+    r.atclCatNo = text("atcl_cat_no");
+    r.atclCatNm = text("atcl_cat_nm");
+    r.atclSizNo = text("atcl_siz_no");
+    r.atclSizNm = text("atcl_siz_nm");
+    r.purcYmd = text("purc_ymd");
+    r.chgAmt = q.FieldByName(QStringLiteral("chg_amt")).AsFloat();
+    r.tagProc = text("tag_proc");
+    r.tagId = text("tag_id");
+    r.depoPlc = text("depo_plc");
+    r.chgYmd = text("chg_ymd");
+    r.deptNm = text("dept_nm");
+    r.updateDate = text("update_date");
+    return r;
+}
+
+} // namespace
+
+void TFMain::btn_LoadClick() {
+    if (RunInProgress())
+        return;
+    const auto choice = ChooseSpreadsheetToOpen(this);
+    if (!choice)
+        return;
+    // A file that cannot be read leaves the grid as it was.
+    const SheetTable table = ReadSpreadsheet(choice->path, choice->kind);
+    LoadSheetIntoGrid(*SG_List, table, WorkGridCol::Count, 2);
+    SG_ListView->setColumnHidden(WorkGridCol::Processed, true);
+
+    const int mismatch = FirstHeaderMismatch(*SG_List);
+    if (mismatch >= 0) {
+        rfid::ui::ShowMessage(HeaderMismatchMessage(*SG_List, mismatch), this);
+        rfid::ui::ShowMessage(QStringLiteral("업로드한 파일의 포맷이 잘못 되었습니다."), this);
+        ResetWorkGridLayout(*SG_List);
+        SG_ListView->setColumnHidden(WorkGridCol::Processed, true);
+        autoSizeGrid();
+        Ed_Total->setText(QStringLiteral("0"));
+        return;
+    }
+    Ed_Total->setText(QString::number(MarkLoadedRows(*SG_List)));
+    autoSizeGrid();
+}
+
+void TFMain::proExcelLoad() {
+    if (RunInProgress())
+        return;
+    const auto choice = ChooseSpreadsheetToOpen(this);
+    if (!choice)
+        return;
+    LoadSheetIntoGrid(*SG_Load, ReadSpreadsheet(choice->path, choice->kind), 1, 1);
+    Progress_List->setMaximum(SG_Load->RowCount());
+
+    SG_List->ClearDataCells(WorkGridCol::Check);
+    SG_List->SetRowCount(2);
+    TADQuery& q = DM->AD_Qry;
+    int k = 0;
+    for (int r = 1; r < SG_Load->RowCount(); ++r) {
+        Progress_List->setValue(r);
+        const QString v = SG_Load->Cells(WorkGridCol::PurcSno, r);
+        if (v.isEmpty())
+            continue;
+        q.Close();
+        q.SQL.Clear();
+        q.SQL.Add(SerialLookupStatement(v));
+        procLog_Write(QStringLiteral("TFMain.proExcelLoad[") + q.SQL.Text() + QStringLiteral("]"));
+        q.Open();
+        if (q.Eof()) {
+            rfid::ui::ShowMessage(MissingSerialMessage(v), this);
+            continue;
+        }
+        const QString disposal = DisposalMessage(q.FieldByName(QStringLiteral("chg_code")).AsString(), v);
+        if (!disposal.isEmpty()) {
+            rfid::ui::ShowMessage(disposal, this);
+            continue;
+        }
+        if (++k > 1)
+            SG_List->AddRow();
+        putRegisterRow(*SG_List, k, RegisterRecordOf(q));
+    }
+    autoSizeGrid();
+    Ed_Total->setText(QString::number(k));
+    q.Close();
+    Progress_List->setValue(Progress_List->maximum());
+}
+
+void TFMain::Btn_SaveClick() {
+    QFileDialog* dialog = SaveDialogOf(this);
+    const QString folder = gIni->FPathInfo.PathDefault;
+    const QString fileName = ResultFileName(QDate::currentDate());
+    dialog->setDirectory(folder);
+    dialog->selectFile(fileName);
+    if (gDetailLog) {
+        procLog_Write(QStringLiteral("SaveDialog.InitialDir:[") + folder + QStringLiteral("]"));
+        procLog_Write(QStringLiteral("SaveDialog.FileName:[") + fileName + QStringLiteral("]"));
+    }
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return;
+    // A workbook that cannot be written raises, so no success is reported.
+    WriteXlsx(dialog->selectedFiles().first(), ResultSheetOf(*SG_List), IsResultTextCell);
+    rfid::ui::ShowMessage(QStringLiteral("저장 되었습니다."), this);
+}

@@ -1,0 +1,237 @@
+// The main window's spreadsheet load, look-up and save, and its buttons for
+// the query and procedure windows, against a real PostgreSQL database under
+// Qt's offscreen platform. File dialogs are answered by the tests.
+#include "ExcelLookup.h"
+#include "GridSpreadsheet.h"
+#include "MainWindowHarness.h"
+#include "ModalWindow.h"
+#include "ProcedureExe.h"
+#include "RadioGroup.h"
+#include "SheetRows.h"
+#include "UDBQuery.h"
+#include "WorkGrid.h"
+#include "WorkGridLayout.h"
+#include "WorkbookReader.h"
+#include "XlsxWriter.h"
+
+#include <QDate>
+#include <QFile>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStringDecoder>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+const QString kWorkbooks = QStringLiteral("엑셀파일(*.xlsx) (*.xlsx *.xls)");
+const QString kCsvFiles = QStringLiteral("CSV파일(*.csv) (*.csv)");
+
+QString Notice(const QString& text) {
+    return "notice\tRFID\t" + text;
+}
+
+class MainSpreadsheet : public ::testing::Test {
+protected:
+    void SetUp() override {
+        harness = std::make_unique<MainWindowHarness>();
+        window = &harness->window();
+    }
+    void TearDown() override { harness.reset(); }
+
+    TStringGrid& grid() { return *window->SG_List; }
+    QStringList boxes() const { return harness->boxes(); }
+    QString FilePath(const QString& name) const { return files.filePath(name); }
+    QString WriteFile(const QString& name, const QByteArray& bytes) const {
+        QFile f(FilePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    }
+    // The whole daily log as written, line breaks included.
+    QString RawLog() const {
+        QFile f(harness->settings().FPathInfo.PathExe + QDate::currentDate().toString("yyyyMMdd") + "Log.log");
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QStringDecoder cp949("windows-949");
+        return cp949(f.readAll());
+    }
+    void Load(const QString& filter, const QString& path) { AnswerFileDialog([&] { window->btn_Load->click(); }, filter, path); }
+    void LookUp(const QString& filter, const QString& path) {
+        window->RG_DB->SetItemIndex(1);
+        AnswerFileDialog([&] { window->Btn_Sreach->click(); }, filter, path);
+    }
+    QStringList Row(int row) {
+        QStringList cells;
+        for (int c = 0; c < grid().ColCount(); ++c)
+            cells << grid().Cells(c, row);
+        return cells;
+    }
+    QStringList Column(int col) {
+        QStringList cells;
+        for (int r = 1; r < grid().RowCount(); ++r)
+            cells << grid().Cells(col, r);
+        return cells;
+    }
+
+    QTemporaryDir files;
+    std::unique_ptr<MainWindowHarness> harness;
+    TFMain* window = nullptr;
+};
+
+QStringList ResultRow(const QString& seq, const QString& serial, const QString& stamp) {
+    return {seq, "", "GJA1045000000000050101", serial, "5612170101-0001", "사무용책상", "1400×700×740",
+            "2016-04-10", "350,000", "O", "2016-04-05", "재무과", "별관 1층 재무과", stamp};
+}
+
+TEST_F(MainSpreadsheet, AResultFileLoadsWithUntickedBoxesAndNoProcessedMarks) {
+    const QString path = FilePath("list.xlsx");
+    WriteXlsx(path,
+              Table({gExcelHeaders, ResultRow("1", "000123", "2016-04-11 14:00:00"),
+                     ResultRow("", "000124", "x"), ResultRow("3", "000125", "y")}),
+              IsResultTextCell);
+    Load(kWorkbooks, path);
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().join("\n").toStdString();
+    EXPECT_EQ(grid().RowCount(), 4);
+    EXPECT_EQ(Column(WorkGridCol::PurcSno), QStringList({"000123", "000124", "000125"}));
+    EXPECT_EQ(Column(WorkGridCol::Processed), QStringList({"", "", ""}));
+    EXPECT_TRUE(grid().HasCheckBox(1));
+    EXPECT_FALSE(grid().IsChecked(1));
+    EXPECT_FALSE(grid().HasCheckBox(2));
+    EXPECT_TRUE(grid().HasCheckBox(3));
+    EXPECT_EQ(window->Ed_Total->text(), "2"); // the row without a number is not counted
+    EXPECT_TRUE(window->SG_ListView->isColumnHidden(WorkGridCol::Processed));
+}
+
+TEST_F(MainSpreadsheet, AWrongHeaderShowsBothMessagesAndResetsTheGrid) {
+    QStringList header = gExcelHeaders;
+    header[2] = "TAG ID ";
+    QByteArray csv = header.join(',').toUtf8() + "\n" + ResultRow("1", "000123", "").join(',').toUtf8() + "\n";
+    Load(kCsvFiles, WriteFile("wrong.csv", csv));
+    EXPECT_EQ(boxes(), QStringList({Notice("TAG ID :TAG ID"), Notice("업로드한 파일의 포맷이 잘못 되었습니다.")}));
+    EXPECT_EQ(grid().RowCount(), 2);
+    EXPECT_EQ(grid().ColCount(), 15);
+    EXPECT_EQ(Row(0), gExcelHeaders + QStringList{""});
+    EXPECT_EQ(Row(1), QStringList(15, ""));
+    EXPECT_EQ(window->Ed_Total->text(), "0");
+    EXPECT_TRUE(window->SG_ListView->isColumnHidden(WorkGridCol::Processed));
+}
+
+TEST_F(MainSpreadsheet, ACancelledOrUnreadableLoadLeavesTheGrid) {
+    window->Btn_Sreach->click(); // the register search fills the grid
+    const int rows = grid().RowCount();
+    const QString total = window->Ed_Total->text();
+    ASSERT_GT(rows, 2);
+    Load(kWorkbooks, QString());
+    Load(kWorkbooks, WriteFile("broken.xlsx", "not a workbook"));
+    Load(kCsvFiles, WriteFile("empty.csv", ""));
+    const QStringList b = boxes();
+    ASSERT_EQ(b.size(), 2) << b.join("\n").toStdString();
+    EXPECT_TRUE(b[0].startsWith("error\tRFID\tIncorrect XLS file: ")) << b[0].toStdString();
+    EXPECT_EQ(b[1], "error\tRFID\tFile is empty");
+    EXPECT_EQ(grid().RowCount(), rows);
+    EXPECT_EQ(window->Ed_Total->text(), total);
+}
+
+TEST_F(MainSpreadsheet, LookUpFillsFoundSerialsAndReportsMissingAndDisposedOnes) {
+    const QByteArray csv = "순번,,TAG ID,구입일련번호\n"
+                           "1,,,'201503120001 \n"  // the text mark and a blank are not part of the key
+                           "2,,,201707010002\n"   // disposed
+                           "3,,,\n"               // empty: skipped
+                           "4,,,201808200001\n"   // waiting for disposal
+                           "5,,,999999999999\n"   // not in the register
+                           "6,,,201604050002\n";
+    LookUp(kCsvFiles, WriteFile("serials.csv", csv));
+    EXPECT_EQ(boxes(), QStringList({Notice("구입일련번호 [201707010002]는 불용품 입니다."),
+                                    Notice("구입일련번호 [201808200001]는 불용처리 대상입니다."),
+                                    Notice("구입일련번호 [999999999999] 가 존재하지 않습니다.")}));
+    EXPECT_EQ(grid().RowCount(), 3);
+    EXPECT_EQ(Column(WorkGridCol::SeqNo), QStringList({"1", "2"}));
+    EXPECT_EQ(Column(WorkGridCol::PurcSno), QStringList({"201503120001", "201604050002"}));
+    EXPECT_EQ(Row(2).mid(2), QStringList({"GJA1045000000000050101", "201604050002", "5612170101-0001", "사무용책상",
+                                          "1400×700×740", "2016-04-10", "350,000", "O", "2016-04-05", "재무과",
+                                          "별관 1층 재무과", "", "2016-04-11 14:00:00"}));
+    EXPECT_TRUE(grid().HasCheckBox(2));
+    EXPECT_FALSE(grid().IsChecked(2));
+    EXPECT_EQ(window->Ed_Total->text(), "2");
+    EXPECT_EQ(window->Progress_List->maximum(), 7);
+    EXPECT_EQ(window->Progress_List->value(), 7);
+    // One statement per non-empty serial, each logged with the line break the
+    // statement text ends in.
+    const QString log = RawLog();
+    EXPECT_EQ(log.count("TFMain.proExcelLoad["), 5);
+    EXPECT_TRUE(log.contains("TFMain.proExcelLoad[" + kSerialLookupHead + "'201503120001'\r\n]\r\n"));
+    EXPECT_FALSE(DM->AD_Qry.Active());
+}
+
+TEST_F(MainSpreadsheet, LookUpOfAHeaderOnlyFileGivesAnEmptyGridAndNoMessage) {
+    window->Btn_Sreach->click();
+    const QString path = FilePath("header.xlsx");
+    WriteXlsx(path, Table({{"순번", "", "TAG ID", "구입일련번호"}}));
+    LookUp(kWorkbooks, path);
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().join("\n").toStdString();
+    EXPECT_EQ(grid().RowCount(), 2);
+    EXPECT_EQ(Row(1).mid(1), QStringList(14, ""));
+    EXPECT_EQ(window->Ed_Total->text(), "0");
+}
+
+TEST_F(MainSpreadsheet, ASerialFoundTwiceFillsOneRowFromTheFirstRecord) {
+    harness->database().Exec("insert into slfanrfidmaster (purc_sno, atcl_cat_no, atcl_siz_no, dept_code, "
+                             "chg_amt, depo_plc, chg_code) values ('201503120001', '4321150101', '0001', "
+                             "'D001', 1, 'second place', '01')");
+    LookUp(kCsvFiles, WriteFile("one.csv", "a,b,c,d\n1,,,201503120001\n"));
+    EXPECT_EQ(grid().RowCount(), 2);
+    EXPECT_EQ(window->Ed_Total->text(), "1");
+    EXPECT_EQ(grid().Cells(WorkGridCol::PurcSno, 1), "201503120001");
+}
+
+TEST_F(MainSpreadsheet, SaveOffersTheDaysNameInTheDefaultFolderAndWritesTheGrid) {
+    window->Btn_Sreach->click();
+    grid().SetCells(WorkGridCol::Processed, 1, "O");
+    gDetailLog = true;
+    const QString path = FilePath("saved.xlsx");
+    const QString expectedName = QDate::currentDate().toString("yyyyMMdd") + "태그발행결과.xlsx";
+    AnswerFileDialog([&] { window->Btn_Save->click(); }, QString(), path, [&](QFileDialog* d) {
+        EXPECT_EQ(d->objectName(), "SaveDialog");
+        EXPECT_EQ(QDir(d->directory()).absolutePath(),
+                  QDir(harness->settings().FPathInfo.PathDefault).absolutePath());
+        EXPECT_EQ(QFileInfo(d->selectedFiles().value(0)).fileName(), expectedName);
+    });
+    gDetailLog = false;
+    EXPECT_EQ(boxes(), QStringList({Notice("저장 되었습니다.")}));
+    EXPECT_EQ(harness->lastLogged("SaveDialog.InitialDir:["),
+              "SaveDialog.InitialDir:[" + harness->settings().FPathInfo.PathDefault + "]");
+    EXPECT_EQ(harness->lastLogged("SaveDialog.FileName:["), "SaveDialog.FileName:[" + expectedName + "]");
+    EXPECT_EQ(ReadSpreadsheet(path, SpreadsheetKind::Workbook), ResultSheetOf(grid()));
+
+    // The saved file loads back: no header message, unticked rows, no marks.
+    const int rows = grid().RowCount();
+    Load(kWorkbooks, path);
+    EXPECT_EQ(boxes().size(), 1);
+    EXPECT_EQ(grid().RowCount(), rows);
+    EXPECT_EQ(grid().Cells(WorkGridCol::Processed, 1), "");
+    EXPECT_EQ(window->Ed_Total->text(), QString::number(rows - 1));
+}
+
+TEST_F(MainSpreadsheet, ASaveThatCannotBeWrittenIsReportedNotAnnouncedAsDone) {
+    AnswerFileDialog([&] { window->Btn_Save->click(); }, QString(), FilePath("no/such/folder/out.xlsx"));
+    const QStringList b = boxes();
+    ASSERT_EQ(b.size(), 1);
+    EXPECT_TRUE(b[0].startsWith("error\tRFID\t")) << b[0].toStdString();
+}
+
+TEST_F(MainSpreadsheet, ToolButtonsOpenTheQueryAndProcedureWindowsModal) {
+    WithModal([&] { window->DBQueryBtn->click(); }, [](QWidget* w) { EXPECT_EQ(w, FDBQuery); });
+    EXPECT_EQ(FDBQuery, nullptr);
+    TProceureExeForm* const before = ProceureExeForm;
+    WithModal([&] { window->DBProcedureBtn->click(); }, [](QWidget* w) {
+        EXPECT_EQ(w, ProceureExeForm);
+        EXPECT_EQ(w->windowTitle(), "프로시저실행");
+    });
+    EXPECT_EQ(ProceureExeForm, before);
+}
+
+} // namespace
