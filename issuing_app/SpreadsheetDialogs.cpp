@@ -7,7 +7,8 @@ namespace {
 const QString kWorkbookFilter = QStringLiteral("엑셀파일(*.xlsx) (*.xlsx *.xls)");
 const QString kCsvFilter = QStringLiteral("CSV파일(*.csv) (*.csv)");
 
-QFileDialog* DialogOf(QWidget* owner, const QString& name, QFileDialog::AcceptMode mode, const QStringList& filters) {
+QFileDialog* DialogOf(QWidget* owner, const QString& name, QFileDialog::AcceptMode mode,
+                      const QStringList& filters) {
     if (auto* existing = owner->findChild<QFileDialog*>(name, Qt::FindDirectChildrenOnly))
         return existing;
     auto* dialog = new QFileDialog(owner);
@@ -15,8 +16,9 @@ QFileDialog* DialogOf(QWidget* owner, const QString& name, QFileDialog::AcceptMo
     dialog->setAcceptMode(mode);
     dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     // The patterns stay out of the shown filter names, as "엑셀파일(*.xlsx)".
-    dialog->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails |
-                       (mode == QFileDialog::AcceptOpen ? QFileDialog::ReadOnly : QFileDialog::DontConfirmOverwrite));
+    dialog->setOptions(
+        QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails |
+        (mode == QFileDialog::AcceptOpen ? QFileDialog::ReadOnly : QFileDialog::DontConfirmOverwrite));
     dialog->setNameFilters(filters);
     return dialog;
 }
@@ -28,8 +30,10 @@ std::optional<SpreadsheetChoice> ChooseSpreadsheetToOpen(QWidget* owner) {
         DialogOf(owner, QStringLiteral("OpenDialog"), QFileDialog::AcceptOpen, {kWorkbookFilter, kCsvFilter});
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return std::nullopt;
-    const SpreadsheetKind kind =
-        dialog->selectedNameFilter() == kCsvFilter ? SpreadsheetKind::Csv : SpreadsheetKind::Workbook;
+    // The filter is named with or without its patterns, as the dialog shows it.
+    const SpreadsheetKind kind = dialog->selectedNameFilter().startsWith(QLatin1String("CSV"))
+                                     ? SpreadsheetKind::Csv
+                                     : SpreadsheetKind::Workbook;
     return SpreadsheetChoice{dialog->selectedFiles().first(), kind};
 }
 

@@ -18,23 +18,6 @@ QStringList ResultHeader() {
     return gExcelHeaders;
 }
 
-QStringList ResultRow(const QString& seq, const QString& serial) {
-    return {seq,
-            "",
-            "GJA1045000000000050101",
-            serial,
-            "5612170101-0001",
-            "사무용책상",
-            "1400×700×740",
-            "2016-04-10",
-            "350,000",
-            "O",
-            "2016-04-05",
-            "재무과",
-            "별관 1층 재무과",
-            "2016-04-11 14:00:00"};
-}
-
 class WorkGridFiles : public ::testing::Test {
 protected:
     void SetUp() override { setUpWorkGrid(grid); }
@@ -56,7 +39,8 @@ TEST_F(WorkGridFiles, AResultFileLoadsByPositionAndItsRowsGetUntickedBoxes) {
         grid.AddCheckBox(r, true);
         grid.SetCells(WorkGridCol::UpdateDate, r, "old");
     }
-    const SheetTable file = Table({ResultHeader(), ResultRow("1", "000123"), ResultRow("", "000124")});
+    const SheetTable file =
+        Table({ResultHeader(), SampleResultRow("1", "000123"), SampleResultRow("", "000124")});
     LoadSheetIntoGrid(grid, file, WorkGridCol::Count, 2);
     EXPECT_EQ(grid.RowCount(), 3);
     EXPECT_EQ(grid.ColCount(), 15);
@@ -76,9 +60,9 @@ TEST_F(WorkGridFiles, AResultFileLoadsByPositionAndItsRowsGetUntickedBoxes) {
 }
 
 TEST_F(WorkGridFiles, ColumnOneTextIsEmptiedOnlyOnRowsThatGetABox) {
-    QStringList numbered = ResultRow("1", "1");
+    QStringList numbered = SampleResultRow("1", "1");
     numbered[1] = "x";
-    QStringList unnumbered = ResultRow("", "2");
+    QStringList unnumbered = SampleResultRow("", "2");
     unnumbered[1] = "y";
     LoadSheetIntoGrid(grid, Table({ResultHeader(), numbered, unnumbered}), WorkGridCol::Count, 2);
     MarkLoadedRows(grid);

@@ -6,6 +6,7 @@
 #include "MainWindowHarness.h"
 #include "ModalWindow.h"
 #include "ProcedureExe.h"
+#include "QStringPrinter.h"
 #include "RadioGroup.h"
 #include "SheetRows.h"
 #include "UDBQuery.h"
@@ -53,13 +54,16 @@ protected:
     }
     // The whole daily log as written, line breaks included.
     QString RawLog() const {
-        QFile f(harness->settings().FPathInfo.PathExe + QDate::currentDate().toString("yyyyMMdd") + "Log.log");
+        QFile f(harness->settings().FPathInfo.PathExe + QDate::currentDate().toString("yyyyMMdd") +
+                "Log.log");
         if (!f.open(QIODevice::ReadOnly))
             return {};
         QStringDecoder cp949("windows-949");
         return cp949(f.readAll());
     }
-    void Load(const QString& filter, const QString& path) { AnswerFileDialog([&] { window->btn_Load->click(); }, filter, path); }
+    void Load(const QString& filter, const QString& path) {
+        AnswerFileDialog([&] { window->btn_Load->click(); }, filter, path);
+    }
     void LookUp(const QString& filter, const QString& path) {
         window->RG_DB->SetItemIndex(1);
         AnswerFileDialog([&] { window->Btn_Sreach->click(); }, filter, path);
@@ -82,16 +86,11 @@ protected:
     TFMain* window = nullptr;
 };
 
-QStringList ResultRow(const QString& seq, const QString& serial, const QString& stamp) {
-    return {seq, "", "GJA1045000000000050101", serial, "5612170101-0001", "사무용책상", "1400×700×740",
-            "2016-04-10", "350,000", "O", "2016-04-05", "재무과", "별관 1층 재무과", stamp};
-}
-
 TEST_F(MainSpreadsheet, AResultFileLoadsWithUntickedBoxesAndNoProcessedMarks) {
     const QString path = FilePath("list.xlsx");
     WriteXlsx(path,
-              Table({gExcelHeaders, ResultRow("1", "000123", "2016-04-11 14:00:00"),
-                     ResultRow("", "000124", "x"), ResultRow("3", "000125", "y")}),
+              Table({gExcelHeaders, SampleResultRow("1", "000123", "2016-04-11 14:00:00"),
+                     SampleResultRow("", "000124", "x"), SampleResultRow("3", "000125", "y")}),
               IsResultTextCell);
     Load(kWorkbooks, path);
     EXPECT_TRUE(boxes().isEmpty()) << boxes().join("\n").toStdString();
@@ -109,9 +108,11 @@ TEST_F(MainSpreadsheet, AResultFileLoadsWithUntickedBoxesAndNoProcessedMarks) {
 TEST_F(MainSpreadsheet, AWrongHeaderShowsBothMessagesAndResetsTheGrid) {
     QStringList header = gExcelHeaders;
     header[2] = "TAG ID ";
-    QByteArray csv = header.join(',').toUtf8() + "\n" + ResultRow("1", "000123", "").join(',').toUtf8() + "\n";
+    QByteArray csv =
+        header.join(',').toUtf8() + "\n" + SampleResultRow("1", "000123", "").join(',').toUtf8() + "\n";
     Load(kCsvFiles, WriteFile("wrong.csv", csv));
-    EXPECT_EQ(boxes(), QStringList({Notice("TAG ID :TAG ID"), Notice("업로드한 파일의 포맷이 잘못 되었습니다.")}));
+    EXPECT_EQ(boxes(),
+              QStringList({Notice("TAG ID :TAG ID"), Notice("업로드한 파일의 포맷이 잘못 되었습니다.")}));
     EXPECT_EQ(grid().RowCount(), 2);
     EXPECT_EQ(grid().ColCount(), 15);
     EXPECT_EQ(Row(0), gExcelHeaders + QStringList{""});
@@ -138,7 +139,7 @@ TEST_F(MainSpreadsheet, ACancelledOrUnreadableLoadLeavesTheGrid) {
 
 TEST_F(MainSpreadsheet, LookUpFillsFoundSerialsAndReportsMissingAndDisposedOnes) {
     const QByteArray csv = "순번,,TAG ID,구입일련번호\n"
-                           "1,,,'201503120001 \n"  // the text mark and a blank are not part of the key
+                           "1,,,'201503120001 \n" // the text mark and a blank are not part of the key
                            "2,,,201707010002\n"   // disposed
                            "3,,,\n"               // empty: skipped
                            "4,,,201808200001\n"   // waiting for disposal
@@ -151,9 +152,10 @@ TEST_F(MainSpreadsheet, LookUpFillsFoundSerialsAndReportsMissingAndDisposedOnes)
     EXPECT_EQ(grid().RowCount(), 3);
     EXPECT_EQ(Column(WorkGridCol::SeqNo), QStringList({"1", "2"}));
     EXPECT_EQ(Column(WorkGridCol::PurcSno), QStringList({"201503120001", "201604050002"}));
-    EXPECT_EQ(Row(2).mid(2), QStringList({"GJA1045000000000050101", "201604050002", "5612170101-0001", "사무용책상",
-                                          "1400×700×740", "2016-04-10", "350,000", "O", "2016-04-05", "재무과",
-                                          "별관 1층 재무과", "", "2016-04-11 14:00:00"}));
+    EXPECT_EQ(Row(2).mid(2),
+              QStringList({"GJA1045000000000050101", "201604050002", "5612170101-0001", "사무용책상",
+                           "1400×700×740", "2016-04-10", "350,000", "O", "2016-04-05", "재무과",
+                           "별관 1층 재무과", "", "2016-04-11 14:00:00"}));
     EXPECT_TRUE(grid().HasCheckBox(2));
     EXPECT_FALSE(grid().IsChecked(2));
     EXPECT_EQ(window->Ed_Total->text(), "2");
@@ -194,12 +196,13 @@ TEST_F(MainSpreadsheet, SaveOffersTheDaysNameInTheDefaultFolderAndWritesTheGrid)
     gDetailLog = true;
     const QString path = FilePath("saved.xlsx");
     const QString expectedName = QDate::currentDate().toString("yyyyMMdd") + "태그발행결과.xlsx";
-    AnswerFileDialog([&] { window->Btn_Save->click(); }, QString(), path, [&](QFileDialog* d) {
-        EXPECT_EQ(d->objectName(), "SaveDialog");
-        EXPECT_EQ(QDir(d->directory()).absolutePath(),
-                  QDir(harness->settings().FPathInfo.PathDefault).absolutePath());
-        EXPECT_EQ(QFileInfo(d->selectedFiles().value(0)).fileName(), expectedName);
-    });
+    AnswerFileDialog([&] { window->Btn_Save->click(); }, QString(), path,
+                     [&](QFileDialog* d) {
+                         EXPECT_EQ(d->objectName(), "SaveDialog");
+                         EXPECT_EQ(QDir(d->directory()).absolutePath(),
+                                   QDir(harness->settings().FPathInfo.PathDefault).absolutePath());
+                         EXPECT_EQ(QFileInfo(d->selectedFiles().value(0)).fileName(), expectedName);
+                     });
     gDetailLog = false;
     EXPECT_EQ(boxes(), QStringList({Notice("저장 되었습니다.")}));
     EXPECT_EQ(harness->lastLogged("SaveDialog.InitialDir:["),
@@ -227,10 +230,11 @@ TEST_F(MainSpreadsheet, ToolButtonsOpenTheQueryAndProcedureWindowsModal) {
     WithModal([&] { window->DBQueryBtn->click(); }, [](QWidget* w) { EXPECT_EQ(w, FDBQuery); });
     EXPECT_EQ(FDBQuery, nullptr);
     TProceureExeForm* const before = ProceureExeForm;
-    WithModal([&] { window->DBProcedureBtn->click(); }, [](QWidget* w) {
-        EXPECT_EQ(w, ProceureExeForm);
-        EXPECT_EQ(w->windowTitle(), "프로시저실행");
-    });
+    WithModal([&] { window->DBProcedureBtn->click(); },
+              [](QWidget* w) {
+                  EXPECT_EQ(w, ProceureExeForm);
+                  EXPECT_EQ(w->windowTitle(), "프로시저실행");
+              });
     EXPECT_EQ(ProceureExeForm, before);
 }
 

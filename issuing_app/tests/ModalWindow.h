@@ -3,6 +3,7 @@
 // it is up hands it to the test and closes it.
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTimer>
 #include <QWidget>
 
@@ -42,7 +43,11 @@ inline void AnswerFileDialog(const std::function<void()>& action, const QString&
         }
         if (!filter.isEmpty())
             dialog->selectNameFilter(filter);
-        dialog->selectFile(path);
-        dialog->accept();
+        // Typed as the operator types it: selectFile does not always take a
+        // path once the dialog has been used.
+        auto* nameEdit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(nameEdit, nullptr);
+        nameEdit->setText(path);
+        QMetaObject::invokeMethod(dialog, "accept");
     });
 }

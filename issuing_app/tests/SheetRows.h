@@ -23,3 +23,23 @@ inline std::vector<QStringList> Rows(const SheetTable& t) {
     }
     return rows;
 }
+
+// One data row of a result file (columns A to N) for the register's item
+// 201604050002, with the given row number, purchase serial and last change.
+inline QStringList SampleResultRow(const QString& seq, const QString& serial,
+                                   const QString& stamp = QStringLiteral("2016-04-11 14:00:00")) {
+    return {seq,
+            "",
+            "GJA1045000000000050101",
+            serial,
+            "5612170101-0001",
+            "사무용책상",
+            "1400×700×740",
+            "2016-04-10",
+            "350,000",
+            "O",
+            "2016-04-05",
+            "재무과",
+            "별관 1층 재무과",
+            stamp};
+}
