@@ -61,12 +61,12 @@ void TFMain::btn_LoadClick() {
         rfid::ui::ShowMessage(QStringLiteral("업로드한 파일의 포맷이 잘못 되었습니다."), this);
         ResetWorkGridLayout(*SG_List);
         SG_ListView->setColumnHidden(WorkGridCol::Processed, true);
-        autoSizeGrid();
+        SG_ListAutoSize();
         Ed_Total->setText(QStringLiteral("0"));
         return;
     }
     Ed_Total->setText(QString::number(MarkLoadedRows(*SG_List)));
-    autoSizeGrid();
+    SG_ListAutoSize();
 }
 
 void TFMain::proExcelLoad() {
@@ -105,7 +105,7 @@ void TFMain::proExcelLoad() {
             SG_List->AddRow();
         putRegisterRow(*SG_List, k, RegisterRecordOf(q));
     }
-    autoSizeGrid();
+    SG_ListAutoSize();
     Ed_Total->setText(QString::number(k));
     q.Close();
     Progress_List->setValue(Progress_List->maximum());
