@@ -169,6 +169,19 @@ TEST_F(MainSpreadsheet, LookUpFillsFoundSerialsAndReportsMissingAndDisposedOnes)
     EXPECT_FALSE(DM->AD_Qry.Active());
 }
 
+TEST_F(MainSpreadsheet, ARejectedLookUpStatementEndsTheLookUpAfterItsLogLine) {
+    window->Btn_Sreach->click();
+    const QString total = window->Ed_Total->text();
+    harness->database().Exec("alter table slfanrfiddept rename to slfanrfiddept_gone");
+    LookUp(kCsvFiles, WriteFile("fails.csv", "a,b,c,d\n1,,,201503120001\n2,,,201604050002\n"));
+    const QStringList b = boxes();
+    ASSERT_EQ(b.size(), 1);
+    EXPECT_TRUE(b[0].startsWith("error\tRFID\t")) << b[0].toStdString();
+    EXPECT_EQ(window->Ed_Total->text(), total);
+    EXPECT_EQ(window->Progress_List->value(), 1);
+    EXPECT_EQ(RawLog().count("TFMain.proExcelLoad["), 1);
+}
+
 TEST_F(MainSpreadsheet, LookUpOfAHeaderOnlyFileGivesAnEmptyGridAndNoMessage) {
     window->Btn_Sreach->click();
     const QString path = FilePath("header.xlsx");
