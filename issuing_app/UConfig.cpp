@@ -8,6 +8,7 @@
 #include "PrtStatus.h"
 #include "RadioGroup.h"
 #include "UCommon.h"
+#include "UMain.h"
 #include "UPRTOBJ.h"
 
 #include <QComboBox>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -600,4 +602,21 @@ void TFConfig::Btn_Adjust_ClearClick() {
     Ed_RBN_ADJ_FW->setText(values.forward);
     Ed_RBN_ADJ_BK->setText(values.back);
     storeAfterReset(u("ADJUST 환경을 초기화 하였습니다.\r태그발행기를 리셋합니다."));
+}
+
+// --- the main window's "환경설정" -----------------------------------------------------------
+
+void TFMain::Btn_ConfigClick() {
+    auto* form = new TFConfig();
+    FConfig = form;
+    {
+        // Freed when the modal loop ends, also when it ends by an exception.
+        const auto free = qScopeGuard([form] {
+            FConfig = nullptr;
+            delete form;
+        });
+        form->exec();
+    }
+    // Whether saved or not, the display shows what the settings now hold.
+    procShow_Config();
 }

@@ -3,7 +3,6 @@
 // unit that brings the work moves the handler out of this file into its own.
 #include "UMain.h"
 
-void TFMain::Btn_ConfigClick() {}
 void TFMain::Btn_PrintClick() {}
 void TFMain::Btn_ReprintClick() {}
 void TFMain::Btn_TestClick() {}
