@@ -3,9 +3,8 @@
 #include "Errors.h"
 #include "TagCodes.h"
 #include "UCommon.h"
+#include "WorkGridLayout.h"
 
-#include <QLocale>
-#include <cmath>
 
 bool isKnownTagForm(int tagForm) { return tagForm == TAG_FORM_LABEL || tagForm == TAG_FORM_HANG_TAG; }
 
@@ -15,16 +14,14 @@ QString formatPurchaseDate(const QString& cell) {
     return digits.mid(0, 4) + "-" + digits.mid(4, 2) + "-" + digits.mid(6, 2);
 }
 
-QString formatAmount(const QString& cell) {
+QString regroupAmount(const QString& cell) {
     QString text = cell.trimmed();
     text.remove(QChar(','));
     bool ok = false;
     const double value = text.toDouble(&ok);
     if (!ok)
         throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
-    // Whole units with digit grouping; a half rounds away from zero.
-    static const QLocale grouping(QLocale::English, QLocale::UnitedStates);
-    return grouping.toString(static_cast<qlonglong>(std::llround(value)));
+    return formatAmount(value);
 }
 
 namespace {
@@ -56,7 +53,7 @@ RLabelInfo makeLabelInfo(const TagRowTexts& row, const TagIdentity& who, int tag
     info.Cat_Name = ToDoubleByteStr(row.catName);
     const QString sizeName = sizeNameWithHyphens(row.sizName);
     info.Purc_Ymd = formatPurchaseDate(row.purcYmd);
-    info.Chg_Amt = formatAmount(row.chgAmt);
+    info.Chg_Amt = regroupAmount(row.chgAmt);
 
     const QString notice = managementText(who.organCode, who.serial);
     if (tagForm == TAG_FORM_LABEL) {

@@ -34,5 +34,6 @@ RLabelInfo makeLabelInfo(const TagRowTexts& row, const TagIdentity& who, int tag
 
 // "20150312" and "2015-03-12" both give "2015-03-12"; an empty date "--".
 QString formatPurchaseDate(const QString& cell);
-// "1234567" and "1,234,567" give "1,234,567".
-QString formatAmount(const QString& cell);
+// The amount cell again with digit grouping: "1234567" and "1,234,567" give
+// "1,234,567". Throws EConvertError when it is empty or not a number.
+QString regroupAmount(const QString& cell);

@@ -111,8 +111,8 @@ TEST(TagRecord, HangTagCutsTheSizeNameAt26Bytes) {
 TEST(TagRecord, DatesAndAmounts) {
     EXPECT_EQ(formatPurchaseDate(""), "--");
     EXPECT_EQ(formatPurchaseDate(" 2015-03-12 "), "2015-03-12");
-    EXPECT_EQ(formatAmount("1,234,567"), "1,234,567");
-    EXPECT_EQ(formatAmount("0"), "0");
-    EXPECT_THROW(formatAmount(""), EConvertError);
-    EXPECT_THROW(formatAmount("12a"), EConvertError);
+    EXPECT_EQ(regroupAmount("1,234,567"), "1,234,567");
+    EXPECT_EQ(regroupAmount("0"), "0");
+    EXPECT_THROW(regroupAmount(""), EConvertError);
+    EXPECT_THROW(regroupAmount("12a"), EConvertError);
 }
