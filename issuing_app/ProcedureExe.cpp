@@ -105,8 +105,9 @@ void TProceureExeForm::UpdateProcedureBtnClick() {
     const RConnectInfo& c = gIni->FConnectInfo;
     // The memo is cleared once the call is prepared, so a failure before
     // that leaves the earlier lines.
-    const bool done = CallStoredProc(DM->AD_SProc, c.DB_SID, c.DB_OWNER + kTagPrint, TagPrintParams(),
-                                     [this] { Memo1->clear(); });
+    StoredProcHooks hooks;
+    hooks.beforeExecute = [this] { Memo1->clear(); };
+    const bool done = CallStoredProc(DM->AD_SProc, c.DB_SID, c.DB_OWNER + kTagPrint, TagPrintParams(), hooks);
     if (!done)
         AddLine(QStringLiteral("DM.AD_SProc.Execute error!!!!!!"));
     AddParamLines(TagPrintParams());

@@ -19,19 +19,23 @@ private:
 } // namespace
 
 bool CallStoredProc(TADStoredProc& proc, const QString& schemaName, const QString& procName,
-                    const std::vector<ProcParam>& params, const std::function<void()>& beforeExecute) {
+                    const std::vector<ProcParam>& params, const StoredProcHooks& hooks) {
     const UnprepareOnExit unprepare(proc);
     proc.SchemaName = schemaName;
     proc.StoredProcName = procName;
+    if (hooks.afterNaming)
+        hooks.afterNaming();
     proc.FillParams();
     proc.Prepare();
     for (const ProcParam& p : params)
         proc.SetParamValue(p.name, p.value);
-    if (beforeExecute)
-        beforeExecute();
+    if (hooks.beforeExecute)
+        hooks.beforeExecute();
     try {
         proc.Execute();
-    } catch (const EDatabaseError&) {
+    } catch (const EDatabaseError& e) {
+        if (hooks.executeError)
+            *hooks.executeError = e.message();
         return false;
     }
     return true;

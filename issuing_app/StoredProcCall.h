@@ -16,6 +16,13 @@ struct ProcParam {
 // False when the execution failed (the database's error is not passed on).
 // A failure before the execution (naming, reading the parameter list,
 // preparing, a parameter name the procedure lacks) raises EDatabaseError.
-// beforeExecute runs once the values are set, right before the execution.
+// afterNaming runs once the names are set, before the parameter list is read;
+// beforeExecute once the values are set, right before the execution. A failed
+// execution leaves the database's message in executeError when given.
+struct StoredProcHooks {
+    std::function<void()> afterNaming;
+    std::function<void()> beforeExecute;
+    QString* executeError = nullptr;
+};
 bool CallStoredProc(TADStoredProc& proc, const QString& schemaName, const QString& procName,
-                    const std::vector<ProcParam>& params, const std::function<void()>& beforeExecute = {});
+                    const std::vector<ProcParam>& params, const StoredProcHooks& hooks = {});

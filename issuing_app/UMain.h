@@ -118,6 +118,18 @@ public:
     void Btn_TestClick();
     void Btn_DeleteClick();
 
+    // --- tag record and stored-procedure reporting --------------------------------
+    // The command text of the tag of grid row iRow (iMode 1 real, 0 test);
+    // leaves the row's TAG ID in column 2.
+    QString procMake_PrintCmd(int iMode, int iRow, bool bSetup);
+    // The next serial from the database sequence, 12 digits.
+    QString funGet_SeqNo();
+    // Reports the tag of grid row iRow as issued; False when the database
+    // refused the call.
+    bool funSP_TagPrint(int iRow);
+    bool funSP_TagRemove(int iRow, const QString& reason);
+    bool funSP_TagRemoveId(const QString& tagIdWithHeader, const QString& purcSno, const QString& reason);
+
     // --- run guard ---------------------------------------------------------------
     // Set by a run for its whole length. While it is set, search, load,
     // look-up, range ticking and operator changes of the grid are refused, so
@@ -134,6 +146,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The removal report; logProcName adds the re-issue's "StoredProcName" line.
+    bool funSP_TagRemoveId(const QString& tagIdWithHeader, const QString& purcSno, const QString& reason,
+                           bool logProcName);
     void createControls();
     QWidget* createTopPanel();
     QWidget* createGridPanel();

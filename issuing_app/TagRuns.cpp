@@ -1,0 +1,325 @@
+#include "TagRuns.h"
+
+#include "Errors.h"
+#include "LogWriter.h"
+#include "PrtStatus.h"
+#include "RunCounters.h"
+#include "TagCodes.h"
+#include "TagRecord.h"
+#include "UPRTOBJ.h"
+#include "WorkGrid.h"
+#include "WorkGridLayout.h"
+
+#include <QDateTime>
+
+using namespace WorkGridCol;
+
+namespace {
+
+const QString kStatusRequest = QStringLiteral("{WS|}");
+const QString kMark = QStringLiteral("O");
+
+// Issue, re-issue and test issue, each plain and Ex.
+const RunProfile kProfiles[] = {
+    {RunKind::Issue, false, "발행 소요 시간_시분초.밀리초:[", "디비 서버에 업데이트 소요 시간_시분초.밀리초:[", "",
+     "장 발행요청에 ", "서버에 발행 완료 등록에 실패했습니다."},
+    {RunKind::Issue, true, "EX 프린트 발행 소요 시간_시분초.밀리초:[",
+     "EX발행 디비 서버에 업데이트 소요 시간_시분초.밀리초:[", "", "장 발행요청에 ",
+     "서버에 발행 완료 등록에 실패했습니다."},
+    {RunKind::Reissue, false, "재발행 소요 시간_시분초.밀리초:[",
+     "디비 서버에 재발행 업데이트 소요 시간_시분초.밀리초:[",
+     "디비 서버에 재발행 삭제 프로시저 호출 소요 시간_시분초.밀리초:[", "장 재발행요청에 ",
+     "서버에 재발행 완료 등록에 실패했습니다."},
+    {RunKind::Reissue, true, "EX 재발행 소요 시간_시분초.밀리초:[",
+     "EX 디비 서버에 재발행 업데이트 소요 시간_시분초.밀리초:[",
+     "EX)디비 서버에 재발행 삭제 프로시저 호출 소요 시간_시분초.밀리초:[", "장 재발행요청에 ",
+     "서버에 재발행 완료 등록에 실패했습니다."},
+    {RunKind::TestIssue, false, "테스트발행 소요 시간_시분초.밀리초:[", "", "", "장 발행요청에 ", ""},
+    {RunKind::TestIssue, true, "EX)테스트발행 소요 시간_시분초.밀리초:[", "", "", "장 발행요청에 ", ""},
+};
+
+// Shown when the old tag of a re-issued row could not be withdrawn.
+const QString kRemoveFailure = QStringLiteral("서버에 기존 태그 삭제 등록에 실패했습니다.");
+
+// Refuses a second run while one is going on, and always lets go, also when
+// an exception leaves the run.
+class RunGuard {
+public:
+    explicit RunGuard(RunHost& host) : mHost(host), mEntered(!host.runInProgress()) {
+        if (mEntered)
+            mHost.setRunInProgress(true);
+    }
+    ~RunGuard() {
+        if (mEntered)
+            mHost.setRunInProgress(false);
+    }
+    RunGuard(const RunGuard&) = delete;
+    RunGuard& operator=(const RunGuard&) = delete;
+    bool entered() const { return mEntered; }
+
+private:
+    RunHost& mHost;
+    bool mEntered;
+};
+
+void logTiming(const char* prefix, const QDateTime& since) {
+    procLog_Write(QString::fromUtf8(prefix) + GetTime(since.msecsTo(QDateTime::currentDateTime())) + "]");
+}
+
+// One run over the ticked rows.
+class IssueRun {
+public:
+    IssueRun(RunHost& host, const RunProfile& profile) : mHost(host), mGrid(host.workGrid()), mProfile(profile) {}
+
+    void run();
+
+private:
+    enum class RowResult { Done, Stop };
+
+    RowResult issueRow(int row);
+    RowResult reissueRow(int row);
+    RowResult testIssueRow(int row);
+
+    int statusCheck(int row) {
+        mLastStatus = mProfile.ex ? TPrtObj::OutPutStatusCheckEx(kStatusRequest, row, true)
+                                  : TPrtObj::OutPutStatusCheck(kStatusRequest, row, true);
+        return mLastStatus;
+    }
+    // Builds and sends the tag's print job. A job the connection reports as
+    // not sent counts like a printer that is not ready afterwards.
+    bool printTag(int mode, int row) {
+        const QString text = mHost.procMake_PrintCmd(mode, row, mFirstTag);
+        const int result = mProfile.ex ? TPrtObj::OutPutPrintEx(text, row, true)
+                                       : TPrtObj::OutPutPrint(text, row, true);
+        mFirstTag = false;
+        if (result != PRT_OK) {
+            mLastStatus = 0;
+            return false;
+        }
+        return true;
+    }
+    void markDone(int row) {
+        mGrid.SetCells(Issued, row, kMark);
+        mGrid.SetCells(Processed, row, kMark);
+        mGrid.SetChecked(row, false);
+        completeRow(row);
+    }
+    void completeRow(int row) {
+        mHost.setProgressPosition(mHost.progressPosition() + 1);
+        mHost.setCurrentRow(row);
+    }
+    void restoreTag(int row, const QString& tagId, const QString& issued) {
+        mGrid.SetCells(TagId, row, tagId);
+        mGrid.SetCells(Issued, row, issued);
+    }
+    void clearTag(int row, bool alsoIssued) {
+        mGrid.SetCells(TagId, row, QString());
+        if (alsoIssued)
+            mGrid.SetCells(Issued, row, QString());
+    }
+
+    RunHost& mHost;
+    TStringGrid& mGrid;
+    const RunProfile& mProfile;
+    bool mFirstTag = true;
+    int mLastStatus = 0;
+};
+
+void IssueRun::run() {
+    const int requested = mGrid.CheckedCount();
+    mHost.setProgressMax(requested);
+    if (mProfile.kind == RunKind::TestIssue) {
+        mHost.setProgressPosition(0);
+        if (requested > TEST_ISSUE_LIMIT) {
+            mHost.showNotice(QStringLiteral("테스트 발행은 10건 이하만 가능합니다."));
+            return;
+        }
+    }
+    if (requested == 0) {
+        mHost.showNotice(QStringLiteral("출력 할 대상이 없습니다."));
+        return;
+    }
+    // Only the two layouts exist; refuse before anything is drawn or sent.
+    if (!isKnownTagForm(mHost.tagFormIndex() & 0xFF))
+        throw EAppError(QStringLiteral("태그형태 설정이 올바르지 않습니다. [%1]").arg(mHost.tagFormIndex()));
+
+    mHost.setProgressPosition(0);
+    gIssueOkCnt = 0;
+    gRfidErrCnt = 0;
+    int met = 0;
+    const int rowCount = mGrid.RowCount();
+    for (int row = 1; row < rowCount; ++row) {
+        if (!mGrid.IsChecked(row))
+            continue;
+        ++met;
+        if (mHost.progressMax() < met)
+            break;
+        RowResult result = RowResult::Stop;
+        switch (mProfile.kind) {
+        case RunKind::Issue: result = issueRow(row); break;
+        case RunKind::Reissue: result = reissueRow(row); break;
+        case RunKind::TestIssue: result = testIssueRow(row); break;
+        }
+        if (result == RowResult::Stop)
+            break;
+    }
+
+    mHost.autoSizeGrid();
+    mHost.setCurrentRow(1);
+    mHost.showNotice(runFinalMessage(mProfile, mHost.progressMax(), gIssueOkCnt, gRfidErrCnt, mLastStatus == PRT_OK));
+}
+
+IssueRun::RowResult IssueRun::issueRow(int row) {
+    if (statusCheck(row) != PRT_OK)
+        return RowResult::Stop;
+    const bool wasIssued = !mGrid.Cells(Issued, row).isEmpty();
+    if (mHost.detailLog())
+        gStartTime = QDateTime::currentDateTime();
+
+    const bool sent = printTag(ISSUE_MODE_REAL, row);
+    if (sent)
+        statusCheck(row);
+    if (mHost.detailLog()) {
+        logTiming(mProfile.printTiming, gStartTime);
+        gStartTime = QDateTime::currentDateTime();
+    }
+    if (mLastStatus != PRT_OK) {
+        if (!wasIssued)
+            clearTag(row, true);
+        return RowResult::Stop;
+    }
+    if (!mHost.funSP_TagPrint(row)) {
+        clearTag(row, true);
+        mHost.showNotice(QString::fromUtf8(mProfile.reportFailure));
+        return RowResult::Stop;
+    }
+    markDone(row);
+    if (mHost.detailLog())
+        logTiming(mProfile.updateTiming, gStartTime);
+    ++gIssueOkCnt;
+    return RowResult::Done;
+}
+
+IssueRun::RowResult IssueRun::reissueRow(int row) {
+    if (statusCheck(row) != PRT_OK)
+        return RowResult::Stop;
+    QString oldTagId;
+    QString oldPurcSno;
+    const QString oldCell = mGrid.Cells(TagId, row);
+    const QString oldIssued = mGrid.Cells(Issued, row);
+    if (!oldCell.trimmed().isEmpty()) {
+        oldTagId = gTagHeader + oldCell;
+        oldPurcSno = mGrid.Cells(PurcSno, row);
+        clearTag(row, true);
+    }
+    if (mHost.detailLog())
+        gStartTime = QDateTime::currentDateTime();
+
+    if (!printTag(ISSUE_MODE_REAL, row)) {
+        // Nothing was printed and nothing withdrawn: the row keeps its old tag.
+        restoreTag(row, oldCell, oldIssued);
+        return RowResult::Stop;
+    }
+    if (!oldTagId.isEmpty()) {
+        if (mHost.detailLog())
+            gRemoveTime = QDateTime::currentDateTime();
+        if (!mHost.funSP_TagRemoveId(oldTagId, oldPurcSno, QStringLiteral("REPRINT"))) {
+            // The old tag is still registered: show it again and say so.
+            restoreTag(row, oldCell, oldIssued);
+            mHost.showNotice(kRemoveFailure);
+            return RowResult::Stop;
+        }
+        if (mHost.detailLog())
+            logTiming(mProfile.removeTiming, gRemoveTime);
+    }
+    statusCheck(row);
+    if (mHost.detailLog()) {
+        logTiming(mProfile.printTiming, gStartTime);
+        gStartTime = QDateTime::currentDateTime();
+    }
+    if (mLastStatus != PRT_OK) {
+        clearTag(row, false);
+        return RowResult::Stop;
+    }
+    if (!mHost.funSP_TagPrint(row)) {
+        clearTag(row, true);
+        mHost.showNotice(QString::fromUtf8(mProfile.reportFailure));
+        return RowResult::Stop;
+    }
+    markDone(row);
+    if (mHost.detailLog())
+        logTiming(mProfile.updateTiming, gStartTime);
+    ++gIssueOkCnt;
+    return RowResult::Done;
+}
+
+IssueRun::RowResult IssueRun::testIssueRow(int row) {
+    gStartTime = QDateTime::currentDateTime();
+    if (statusCheck(row) != PRT_OK)
+        return RowResult::Stop;
+    const bool wasIssued = !mGrid.Cells(Issued, row).isEmpty();
+    if (printTag(ISSUE_MODE_TEST, row))
+        statusCheck(row);
+    logTiming(mProfile.printTiming, gStartTime);
+    if (mLastStatus != PRT_OK) {
+        if (!wasIssued)
+            clearTag(row, false);
+        return RowResult::Stop;
+    }
+    markDone(row);
+    ++gIssueOkCnt;
+    return RowResult::Done;
+}
+
+} // namespace
+
+const RunProfile& runProfile(RunKind kind, bool ex) {
+    for (const RunProfile& profile : kProfiles)
+        if (profile.kind == kind && profile.ex == ex)
+            return profile;
+    return kProfiles[0];
+}
+
+QString runFinalMessage(const RunProfile& profile, int requested, int done, int rfidErrors, bool lastCheckReady) {
+    QString text = QStringLiteral("전체 ") + QString::number(requested) + QString::fromUtf8(profile.requestWord) +
+                   QString::number(done) + QStringLiteral("장 성공");
+    if (lastCheckReady && rfidErrors > 0)
+        text += QStringLiteral(",") + QString::number(rfidErrors) + QStringLiteral("장 에러");
+    return text;
+}
+
+void runTagIssue(RunHost& host, RunKind kind, bool ex) {
+    RunGuard guard(host);
+    if (!guard.entered())
+        return;
+    IssueRun(host, runProfile(kind, ex)).run();
+}
+
+void runTagDelete(RunHost& host) {
+    RunGuard guard(host);
+    if (!guard.entered())
+        return;
+    TStringGrid& grid = host.workGrid();
+    const int requested = grid.CheckedCount();
+    host.setProgressMax(requested);
+    if (requested == 0) {
+        host.showNotice(QStringLiteral("삭제 할 대상이 없습니다."));
+        return;
+    }
+    host.setProgressPosition(0);
+    gRfidErrCnt = 0;
+    gIssueOkCnt = 0;
+    const int rowCount = grid.RowCount();
+    for (int row = 1; row < rowCount; ++row) {
+        if (!grid.IsChecked(row))
+            continue;
+        if (!grid.Cells(TagId, row).trimmed().isEmpty() && host.funSP_TagRemove(row, QStringLiteral("DELETE"))) {
+            grid.SetCells(TagId, row, QString());
+            grid.SetCells(Issued, row, QString());
+            grid.SetCells(Processed, row, kMark);
+            grid.SetChecked(row, false);
+        }
+        host.setProgressPosition(host.progressPosition() + 1);
+        host.setCurrentRow(row);
+    }
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The issuing runs: issue, re-issue and test issue, each on the printer front's
+// ordinary operations or on its multi-record (Ex) twins. One engine walks the
+// ticked rows; a small table says what differs between the six runs.
+#include <QString>
+
+
+
+class TStringGrid;
+
+enum class RunKind { Issue, Reissue, TestIssue };
+
+// What differs between the runs: the printer operations and the texts.
+struct RunProfile {
+    RunKind kind;
+    bool ex;                    // B-EX4T: the multi-record operations
+    const char* printTiming;    // after the print job and second status check
+    const char* updateTiming;   // after the database report (none for a test)
+    const char* removeTiming;   // after the re-issue's removal call
+    const char* requestWord;    // "장 발행요청에 " or "장 재발행요청에 "
+    const char* reportFailure;  // when the database refused the tag
+};
+
+const RunProfile& runProfile(RunKind kind, bool ex);
+
+// What a run needs of the main window.
+class RunHost {
+public:
+    virtual ~RunHost() = default;
+    virtual TStringGrid& workGrid() = 0;
+    virtual int progressMax() const = 0;
+    virtual void setProgressMax(int max) = 0;
+    virtual void setProgressPosition(int position) = 0;
+    virtual int progressPosition() const = 0;
+    virtual void setCurrentRow(int row) = 0;
+    virtual void autoSizeGrid() = 0;
+    virtual void showNotice(const QString& text) = 0;
+    virtual bool detailLog() const = 0;
+    // The tag's command text; leaves the TAG ID in column 2.
+    virtual QString procMake_PrintCmd(int iMode, int iRow, bool bSetup) = 0;
+    virtual bool funSP_TagPrint(int iRow) = 0;
+    virtual bool funSP_TagRemove(int iRow, const QString& reason) = 0;
+    virtual bool funSP_TagRemoveId(const QString& tagIdWithHeader, const QString& purcSno,
+                                   const QString& reason) = 0;
+    // The tag form the layout is chosen by (the tag-form box's item).
+    virtual int tagFormIndex() const = 0;
+    // Set for the whole length of a run: new runs and grid changes are
+    // refused then, so the grid is never replaced under a running run.
+    virtual bool runInProgress() const = 0;
+    virtual void setRunInProgress(bool running) = 0;
+};
+
+// Test issues print at most this many rows.
+constexpr int TEST_ISSUE_LIMIT = 10;
+
+// Runs one issuing run over the ticked rows. Exceptions from the record
+// builder or the procedure preparation leave the run without its end steps.
+void runTagIssue(RunHost& host, RunKind kind, bool ex);
+
+// The tag deletion over the ticked rows, reason "DELETE".
+void runTagDelete(RunHost& host);
+
+// The final message of a run.
+QString runFinalMessage(const RunProfile& profile, int requested, int done, int rfidErrors,
+                        bool lastCheckReady);

@@ -1,0 +1,201 @@
+// The main window's runs: the tag record of one row, the serial from the
+// database sequence, the stored-procedure reports and the run buttons.
+#include "UMain.h"
+
+#include "DbAccess.h"
+#include "Errors.h"
+#include "StoredProcCall.h"
+#include "TagCodes.h"
+#include "TagRecord.h"
+#include "TagRuns.h"
+#include "UCommon.h"
+#include "UDM.h"
+#include "UPrtFormat.h"
+#include "WorkGrid.h"
+#include "WorkGridLayout.h"
+
+#include <QComboBox>
+#include <QProgressBar>
+#include <QTableView>
+
+#include "RadioGroup.h"
+
+using namespace WorkGridCol;
+
+namespace {
+
+const QString kTagPrintProc = QStringLiteral(".SP_SLARFIDB_TAG_PRINT");
+const QString kTagRemoveProc = QStringLiteral(".SP_SLARFIDB_TAG_REMOVE");
+constexpr int PRINT_KIND_EX4T = 2;
+
+// The main window as the runs see it.
+class MainRunHost final : public RunHost {
+public:
+    explicit MainRunHost(TFMain& w) : mW(w) {}
+
+    TStringGrid& workGrid() override { return *mW.SG_List; }
+    int progressMax() const override { return mW.Progress_List->maximum(); }
+    void setProgressMax(int max) override { mW.Progress_List->setMaximum(max); }
+    void setProgressPosition(int position) override { mW.Progress_List->setValue(position); }
+    int progressPosition() const override { return std::max(mW.Progress_List->value(), 0); }
+    void setCurrentRow(int row) override {
+        // Grid row r is the view's row r - 1 (the header row is the view's header).
+        const QModelIndex index = mW.SG_List->index(row - 1, 0);
+        if (index.isValid())
+            mW.SG_ListView->setCurrentIndex(index);
+    }
+    void autoSizeGrid() override { mW.SG_ListAutoSize(); }
+    void showNotice(const QString& text) override { mW.showMessage(text); }
+    bool detailLog() const override { return gDetailLog; }
+    QString procMake_PrintCmd(int iMode, int iRow, bool bSetup) override {
+        return mW.procMake_PrintCmd(iMode, iRow, bSetup);
+    }
+    bool funSP_TagPrint(int iRow) override { return mW.funSP_TagPrint(iRow); }
+    bool funSP_TagRemove(int iRow, const QString& reason) override { return mW.funSP_TagRemove(iRow, reason); }
+    bool funSP_TagRemoveId(const QString& tagIdWithHeader, const QString& purcSno, const QString& reason) override {
+        return mW.funSP_TagRemoveId(tagIdWithHeader, purcSno, reason);
+    }
+    int tagFormIndex() const override { return mW.Cb_Tag_Form->currentIndex(); }
+    bool runInProgress() const override { return mW.RunInProgress(); }
+    void setRunInProgress(bool running) override { mW.SetRunInProgress(running); }
+
+private:
+    TFMain& mW;
+};
+
+bool exPrinter() { return gIni->FConfigInfo.Print_Kind == PRINT_KIND_EX4T; }
+
+void startRun(TFMain& w, RunKind kind) {
+    MainRunHost host(w);
+    runTagIssue(host, kind, exPrinter());
+}
+
+// TFORM of the tag print: the tag-form box's item.
+QString tagFormCode(int itemIndex) {
+    switch (itemIndex) {
+    case TAG_FORM_LABEL: return QStringLiteral("01");
+    case TAG_FORM_HANG_TAG: return QStringLiteral("02");
+    default: return QString();
+    }
+}
+
+} // namespace
+
+// --- run buttons -------------------------------------------------------------------
+
+void TFMain::Btn_PrintClick() { startRun(*this, RunKind::Issue); }
+
+void TFMain::Btn_ReprintClick() { startRun(*this, RunKind::Reissue); }
+
+void TFMain::Btn_TestClick() { startRun(*this, RunKind::TestIssue); }
+
+void TFMain::Btn_DeleteClick() {
+    MainRunHost host(*this);
+    runTagDelete(host);
+}
+
+// --- tag record ----------------------------------------------------------------------
+
+QString TFMain::procMake_PrintCmd(int iMode, int iRow, bool bSetup) {
+    const int layout = Cb_Tag_Form->currentIndex() & 0xFF;
+    const int recordForm = gIni->FConfigInfo.Tag_Form & 0xFF;
+    // Only two layouts exist: refuse before a serial is drawn.
+    if (!isKnownTagForm(layout) || !isKnownTagForm(recordForm))
+        throw EAppError(QStringLiteral("태그형태 설정이 올바르지 않습니다. [%1]").arg(gIni->FConfigInfo.Tag_Form));
+
+    const SerialChoice choice = chooseSerial(iMode, iRow, SG_List->Cells(TagId, iRow), gOrganCode);
+    if (choice.clearTagId)
+        SG_List->SetCells(TagId, iRow, QString());
+    const QString serial = choice.kind == SerialChoice::Draw ? funGet_SeqNo() : choice.serial;
+    if (SG_List->Cells(TagId, iRow).trimmed().isEmpty())
+        SG_List->SetCells(TagId, iRow, gOrganCode + serial + gExpandCode);
+
+    const TagRowTexts row{SG_List->Cells(PurcSno, iRow), SG_List->Cells(CatSizNo, iRow),
+                          SG_List->Cells(CatName, iRow), SG_List->Cells(SizName, iRow),
+                          SG_List->Cells(ChgAmt, iRow),  SG_List->Cells(PurcYmd, iRow)};
+    const TagIdentity who{gOrganCode, gOrganName, gExpandCode, serial, RG_TestPrint->ItemIndex() == 0};
+    const RLabelInfo info = makeLabelInfo(row, who, recordForm);
+    const QString epc = procMake_EPC(info.Tag_HD, info.Organ_CD, info.Seq_No, info.Expand_CD);
+    const QString text = layout == TAG_FORM_LABEL ? funMake_LabelCmd(iMode, info, epc, bSetup)
+                                                  : funMake_HangTagCmd(iMode, info, epc, bSetup);
+    if (gDetailLog)
+        procLog_Write(QStringLiteral("Print Command[") + text + "]");
+    return text;
+}
+
+QString TFMain::funGet_SeqNo() {
+    TADQuery& q = DM->AD_Qry;
+    q.Close();
+    q.SQL.SetText(QStringLiteral("select SEQ_SLFRFID_SERIALNO.nextval As SeqNo from dual"));
+    q.Open();
+    const QString serial = LPadStr(q.FieldByName(QStringLiteral("SeqNo")).AsString(), QChar('0'), 12);
+    procLog_Write(QStringLiteral("TFMain.funGet_SeqNo[") + q.SQL.Text() + "] : result = " + serial);
+    q.Close();
+    return serial;
+}
+
+// --- stored-procedure reporting ---------------------------------------------------------
+
+namespace {
+
+// One report: the call, its log line, and the database's reason when the
+// call failed (the operator's line says only which values were sent).
+bool reportTag(TFMain& w, const QString& procName, const std::vector<ProcParam>& params, const QString& logLine,
+               const std::function<void()>& afterNaming = {}) {
+    const RConnectInfo& c = gIni->FConnectInfo;
+    QString error;
+    StoredProcHooks hooks;
+    hooks.afterNaming = afterNaming;
+    hooks.executeError = &error;
+    const bool done = CallStoredProc(DM->AD_SProc, c.DB_SID, c.DB_OWNER + procName, params, hooks);
+    w.procLog_Write(logLine);
+    if (!done)
+        w.procLog_Write(QStringLiteral("SP ERROR - ") + c.DB_OWNER + procName + " : " + error);
+    return done;
+}
+
+} // namespace
+
+bool TFMain::funSP_TagPrint(int iRow) {
+    const QString purcSno = SG_List->Cells(PurcSno, iRow);
+    const QString tagId = gTagHeader + SG_List->Cells(TagId, iRow);
+    const QString tform = tagFormCode(Cb_Tag_Form->currentIndex());
+    const RConnectInfo& c = gIni->FConnectInfo;
+    const QString pdaId = gIni->FConfigInfo.Serial_No;
+    return reportTag(*this, kTagPrintProc,
+                     {{"PDAID", pdaId},
+                      {"TAGID", tagId},
+                      {"IPADDR", gLocalIP},
+                      {"PSNO", purcSno},
+                      {"TFORM", tform},
+                      {"TUSER", c.User_ID}},
+                     "AFTER - [" + purcSno + "]" + " PDAID:" + pdaId + " TAGID:" + tagId + " IPADDR:" + gLocalIP +
+                         " PSNO:" + purcSno + " TFORM:" + tform + " TUSER:" + c.User_ID);
+}
+
+bool TFMain::funSP_TagRemove(int iRow, const QString& reason) {
+    return funSP_TagRemoveId(gTagHeader + SG_List->Cells(TagId, iRow), SG_List->Cells(PurcSno, iRow), reason,
+                             false);
+}
+
+bool TFMain::funSP_TagRemoveId(const QString& tagIdWithHeader, const QString& purcSno, const QString& reason) {
+    return funSP_TagRemoveId(tagIdWithHeader, purcSno, reason, true);
+}
+
+bool TFMain::funSP_TagRemoveId(const QString& tagIdWithHeader, const QString& purcSno, const QString& reason,
+                               bool logProcName) {
+    const RConnectInfo& c = gIni->FConnectInfo;
+    const QString pdaId = gIni->FConfigInfo.Serial_No;
+    std::function<void()> afterNaming;
+    if (logProcName)
+        afterNaming = [this] { procLog_Write(QStringLiteral("StoredProcName : ") + DM->AD_SProc.StoredProcName); };
+    return reportTag(*this, kTagRemoveProc,
+                     {{"PDAID", pdaId},
+                      {"TAGID", tagIdWithHeader},
+                      {"IPADDR", gLocalIP},
+                      {"TWHY", reason},
+                      {"TUSER", c.User_ID}},
+                     "DELETE - [" + purcSno + "]" + " PDAID:" + pdaId + " TAGID:" + tagIdWithHeader +
+                         " IPADDR:" + gLocalIP + " TWHY:" + reason + " TUSER:" + c.User_ID,
+                     afterNaming);
+}
