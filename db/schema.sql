@@ -32,9 +32,12 @@ CREATE TABLE public.rfid_sp_calls (
 
 -- A row here makes the named procedure (or every one, with '*') fail with the
 -- row's message, so tests can see how the programs take a rejected call.
+-- after_calls lets that many calls of the procedure through first, so a test
+-- can have the second tag of a run rejected.
 CREATE TABLE public.rfid_sp_fail (
-    proc_name text PRIMARY KEY,
-    message   text NOT NULL DEFAULT 'procedure failure requested by test'
+    proc_name   text PRIMARY KEY,
+    message     text NOT NULL DEFAULT 'procedure failure requested by test',
+    after_calls integer NOT NULL DEFAULT 0
 );
 
 CREATE FUNCTION public.rfid_sp_check_fail(p_proc text) RETURNS void
@@ -42,8 +45,11 @@ LANGUAGE plpgsql AS $$
 DECLARE
     v_message text;
 BEGIN
-    SELECT message INTO v_message FROM public.rfid_sp_fail
-     WHERE proc_name IN (upper(p_proc), '*') ORDER BY proc_name = '*' LIMIT 1;
+    SELECT f.message INTO v_message FROM public.rfid_sp_fail f
+     WHERE f.proc_name IN (upper(p_proc), '*')
+       AND f.after_calls <= (SELECT count(*) FROM public.rfid_sp_calls c
+                              WHERE f.proc_name = '*' OR c.proc_name = f.proc_name)
+     ORDER BY f.proc_name = '*' LIMIT 1;
     IF FOUND THEN
         RAISE EXCEPTION '%', v_message;
     END IF;

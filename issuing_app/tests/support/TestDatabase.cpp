@@ -240,9 +240,10 @@ QString TestDatabase::Scalar(const QString& sql) {
     return rows.isEmpty() || rows.first().isEmpty() ? QString() : rows.first().first();
 }
 
-void TestDatabase::FailProcedure(const QString& procName, const QString& message) {
-    Exec("insert into public.rfid_sp_fail (proc_name, message) values (" + quoteLiteral(procName.toUpper()) +
-         ", " + quoteLiteral(message) + ") on conflict (proc_name) do update set message = excluded.message");
+void TestDatabase::FailProcedure(const QString& procName, const QString& message, int afterCalls) {
+    Exec("insert into public.rfid_sp_fail (proc_name, message, after_calls) values (" +
+         quoteLiteral(procName.toUpper()) + ", " + quoteLiteral(message) + ", " + QString::number(afterCalls) +
+         ") on conflict (proc_name) do update set message = excluded.message, after_calls = excluded.after_calls");
 }
 
 void TestDatabase::ClearProcedureFailures() {

@@ -57,8 +57,9 @@ public:
     QString Scalar(const QString& sql);
 
     // Makes the procedure ("SP_SLARFIDB_TAG_PRINT", "SP_SLARFIDB_TAG_REMOVE"
-    // or "*" for both) fail with message until cleared.
-    void FailProcedure(const QString& procName, const QString& message);
+    // or "*" for both) fail with message until cleared, once afterCalls calls
+    // of it have gone through.
+    void FailProcedure(const QString& procName, const QString& message, int afterCalls = 0);
     void ClearProcedureFailures();
     QList<ProcedureCall> ProcedureCalls();
 

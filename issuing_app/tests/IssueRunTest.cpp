@@ -1,0 +1,360 @@
+// The issuing runs end to end: the main window against a real PostgreSQL
+// database and the simulated printer over TCP, a pseudo-terminal and a
+// device node. Message boxes are answered at once and recorded.
+#include "CodePage.h"
+#include "MainWindowHarness.h"
+#include "PrinterSimProcess.h"
+#include "RadioGroup.h"
+#include "RunCounters.h"
+#include "SerialPort.h"
+#include "Uusbdriver.h"
+#include "WorkGrid.h"
+#include "WorkGridLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+using namespace WorkGridCol;
+using rfid::testing::PrinterSimOptions;
+using rfid::testing::PrinterSimProcess;
+
+namespace {
+
+const QString kLocalIp = QStringLiteral("10.1.2.3");
+
+// The register rows the default search finds (not tagged, not disposed), in
+// the order of their purchase serials.
+const QStringList kUntagged = {"201503120001", "201503120002", "201604050001",
+                               "201808200001", "201808200002", "202001100001"};
+
+// EPCs of organisation GJA10450 with LOCK, computed by hand from the 6-bit
+// codes of G, J, A, 1, 0, 4, 5, 0 and the 4-bit digits of serial and "01".
+const QString kEpc1000 = QStringLiteral("05410D1CA071C34D7000000000100001");
+const QString kEpc1001 = QStringLiteral("05410D1CA071C34D7000000000100101");
+
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const QString& value) : mName(name) { qputenv(name, value.toLocal8Bit()); }
+    ~ScopedEnv() { qunsetenv(mName); }
+
+private:
+    const char* mName;
+};
+
+} // namespace
+
+class IssueRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        harness = std::make_unique<MainWindowHarness>();
+        window = &harness->window();
+        gLocalIP = kLocalIp;
+        RConfigInfo& cfg = harness->settings().FConfigInfo;
+        cfg.Print_Kind = 0;
+        cfg.Tag_Form = 0;
+        cfg.Sensor_Type = 0;
+        cfg.Print_Speed = "5";
+        cfg.Label_TotalHeight = 510;
+        cfg.Label_Width = 940;
+        cfg.Label_Height = 320;
+        cfg.Feeding = 200;
+        harness->settings().FConnectInfo.User_ID = "kimrfid";
+        window->procShow_Config();
+    }
+    void TearDown() override {
+        harness.reset();
+        usbDir.reset();
+        serialPattern.reset();
+    }
+
+    // Starts the printer and points the settings at the channel asked for
+    // (0 TCP/IP, 1 serial, 2 USB).
+    void startPrinter(const QString& script = {}, int printOut = 0) {
+        PrinterSimOptions options;
+        options.script = script;
+        options.serial = printOut == 1;
+        options.usb = printOut == 2;
+        ASSERT_TRUE(printer.start(options)) << printer.errorText().toStdString();
+        RConfigInfo& cfg = harness->settings().FConfigInfo;
+        cfg.Print_Out = printOut;
+        cfg.Print_IP = printer.tcpHost();
+        cfg.Print_Port = QString::number(printer.tcpPort());
+        cfg.Print_Cport = 1;
+        if (printOut == 1)
+            serialPattern = std::make_unique<ScopedEnv>(kComDevicePatternVariable, printer.serialPath());
+        if (printOut == 2)
+            usbDir = std::make_unique<ScopedEnv>(kUsbDeviceDirVariable, printer.usbDir());
+        window->procShow_Config();
+    }
+
+    // Searches with the target item (0 to tag, 1 tagged) and ticks the first n rows.
+    void searchAndTick(int n, int target = 0) {
+        window->RG_Target->SetItemIndex(target);
+        QTest::mouseClick(window->Btn_Sreach, Qt::LeftButton);
+        for (int row = 1; row <= n; ++row)
+            grid().SetChecked(row, true);
+    }
+    void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+    TStringGrid& grid() { return *window->SG_List; }
+    QStringList boxes() const { return harness->boxes(); }
+    QString lastBox() const {
+        const QStringList all = boxes();
+        return all.isEmpty() ? QString() : all.last().section('\t', 2);
+    }
+    QList<rfid::testdb::ProcedureCall> calls() { return harness->database().ProcedureCalls(); }
+    // The print jobs the printer received, as text.
+    QStringList printJobs(const QString& channel = {}) const {
+        QStringList jobs;
+        const QStringList kinds = printer.requests(channel);
+        const QList<QByteArray> bytes = printer.requestBytes(channel);
+        for (qsizetype i = 0; i < kinds.size(); ++i)
+            if (kinds[i] == "print")
+                jobs << cp949::decode(bytes[i]);
+        return jobs;
+    }
+
+    std::unique_ptr<MainWindowHarness> harness;
+    TFMain* window = nullptr;
+    PrinterSimProcess printer;
+    std::unique_ptr<ScopedEnv> serialPattern;
+    std::unique_ptr<ScopedEnv> usbDir;
+};
+
+TEST_F(IssueRunTest, IssueOfThreeRowsPrintsReportsAndMarksEach) {
+    startPrinter();
+    searchAndTick(3);
+    click(window->Btn_Print);
+
+    EXPECT_EQ(lastBox(), "전체 3장 발행요청에 3장 성공");
+    const auto reported = calls();
+    ASSERT_EQ(reported.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const auto& c = reported[i];
+        EXPECT_EQ(c.procName, "SP_SLARFIDB_TAG_PRINT");
+        EXPECT_EQ(c.owner, "VOVIV");
+        EXPECT_EQ(c.tagid, "05410DGJA10450" + QString("00000000100%1").arg(i) + "01");
+        EXPECT_EQ(c.pdaid, "SN-0042");
+        EXPECT_EQ(c.ipaddr, kLocalIp);
+        EXPECT_EQ(c.psno, kUntagged[i]);
+        EXPECT_EQ(c.tform, "01");
+        EXPECT_EQ(c.tuser, "kimrfid");
+        const int row = i + 1;
+        EXPECT_FALSE(grid().IsChecked(row));
+        EXPECT_EQ(grid().Cells(Issued, row), "O");
+        EXPECT_EQ(grid().Cells(Processed, row), "O");
+        EXPECT_EQ(grid().Cells(TagId, row), "GJA10450" + QString("00000000100%1").arg(i) + "01");
+        EXPECT_EQ(SG_ListRowColor(grid().Cells(Processed, row)), QColor(255, 255, 0));
+    }
+    EXPECT_FALSE(grid().IsChecked(4));
+    EXPECT_EQ(window->Progress_List->value(), 3);
+
+    // The register took the tag IDs without their header.
+    EXPECT_EQ(harness->database().Scalar("select tag_id from slfanrfidmaster where purc_sno = '201503120001'"),
+              "GJA1045000000000100001");
+
+    const QStringList jobs = printJobs();
+    ASSERT_EQ(jobs.size(), 3);
+    EXPECT_TRUE(jobs[0].startsWith("{AX;+000,+000,+00|}{AY;+00,0|}{C|}{@003;+0200,0|}{D0510,0940,0320|}"));
+    EXPECT_TRUE(jobs[0].contains("{XB01;0000,0000,r,T24,G2,L36,B01|}{RB01;" + kEpc1000 + "|}"));
+    EXPECT_TRUE(jobs[0].endsWith("{XS;I,0001,0002C5101|}"));
+    EXPECT_FALSE(jobs[1].contains("{AX;"));
+    EXPECT_TRUE(jobs[1].contains("{RB01;" + kEpc1001 + "|}"));
+    EXPECT_TRUE(jobs[1].contains("GJA-104-50-000000001001-01 : 201503120002"));
+    // A status check before and after every tag.
+    EXPECT_EQ(printer.requests().count("status"), 6);
+}
+
+TEST_F(IssueRunTest, RfidErrorsOfOneTagShowInTheLongMessage) {
+    startPrinter("print 00\nprint 60 ; 60 ; 00\n");
+    searchAndTick(3);
+    click(window->Btn_Print);
+    EXPECT_EQ(lastBox(), "전체 3장 발행요청에 3장 성공,2장 에러");
+    EXPECT_EQ(gRfidErrCnt, 2);
+}
+
+TEST_F(IssueRunTest, PrinterErrorOnTheThirdTagStopsWithTheShortMessage) {
+    startPrinter("print 00\nprint 60 ; 00\nstatus repeat=4 00\nstatus repeat=* 13\n");
+    searchAndTick(5);
+    click(window->Btn_Print);
+
+    const QStringList shown = boxes();
+    ASSERT_GE(shown.size(), 2);
+    EXPECT_TRUE(shown[shown.size() - 2].contains("[용지 없음]"));
+    EXPECT_EQ(lastBox(), "전체 5장 발행요청에 2장 성공");
+    EXPECT_EQ(calls().size(), 2);
+    EXPECT_EQ(window->Progress_List->value(), 2);
+    EXPECT_TRUE(grid().IsChecked(3));
+    EXPECT_TRUE(grid().Cells(TagId, 3).isEmpty());
+}
+
+TEST_F(IssueRunTest, DatabaseFailureOnTheSecondRowStopsTheRun) {
+    startPrinter();
+    harness->database().FailProcedure("SP_SLARFIDB_TAG_PRINT", "tag register is locked", 1);
+    searchAndTick(4);
+    click(window->Btn_Print);
+
+    const QStringList shown = boxes();
+    ASSERT_GE(shown.size(), 2);
+    EXPECT_TRUE(shown[shown.size() - 2].endsWith("서버에 발행 완료 등록에 실패했습니다."));
+    EXPECT_EQ(lastBox(), "전체 4장 발행요청에 1장 성공");
+    EXPECT_EQ(grid().Cells(Issued, 1), "O");
+    for (int row = 2; row <= 4; ++row)
+        EXPECT_TRUE(grid().IsChecked(row)) << row;
+    EXPECT_TRUE(grid().Cells(TagId, 2).isEmpty());
+    EXPECT_TRUE(grid().Cells(Issued, 2).isEmpty());
+    // The operator's line as always, then the database's reason.
+    EXPECT_TRUE(harness->lastLogged("AFTER - [201503120002]").contains("TAGID:05410DGJA1045000000000100101"));
+    EXPECT_TRUE(harness->lastLogged("SP ERROR - VOVIV.SP_SLARFIDB_TAG_PRINT").contains("tag register is locked"));
+}
+
+TEST_F(IssueRunTest, ReissueWithdrawsTheOldTagBeforeReportingTheNewOne) {
+    startPrinter();
+    searchAndTick(1, 1); // tagged items: 200912150001 carries GJA1045000000000010001
+    ASSERT_EQ(grid().Cells(PurcSno, 1), "200912150001");
+    gDetailLog = true;
+    click(window->Btn_Reprint);
+
+    EXPECT_EQ(lastBox(), "전체 1장 재발행요청에 1장 성공");
+    const auto reported = calls();
+    ASSERT_EQ(reported.size(), 2);
+    EXPECT_EQ(reported[0].procName, "SP_SLARFIDB_TAG_REMOVE");
+    EXPECT_EQ(reported[0].tagid, "05410DGJA1045000000000010001");
+    EXPECT_EQ(reported[0].twhy, "REPRINT");
+    EXPECT_EQ(reported[1].procName, "SP_SLARFIDB_TAG_PRINT");
+    EXPECT_EQ(reported[1].tagid, "05410DGJA1045000000000100001");
+    EXPECT_EQ(grid().Cells(TagId, 1), "GJA1045000000000100001");
+    EXPECT_EQ(harness->lastLogged("StoredProcName : "), "StoredProcName : VOVIV.SP_SLARFIDB_TAG_REMOVE");
+    EXPECT_TRUE(harness->lastLogged("DELETE - [200912150001]").contains(" TWHY:REPRINT TUSER:kimrfid"));
+    EXPECT_FALSE(harness->lastLogged("재발행 소요 시간_시분초.밀리초:[").isEmpty());
+    gDetailLog = false;
+}
+
+TEST_F(IssueRunTest, ReissueWhoseOldTagCannotBeWithdrawnKeepsIt) {
+    startPrinter();
+    harness->database().FailProcedure("SP_SLARFIDB_TAG_REMOVE", "no such tag");
+    searchAndTick(1, 1);
+    click(window->Btn_Reprint);
+
+    const QStringList shown = boxes();
+    ASSERT_GE(shown.size(), 2);
+    EXPECT_TRUE(shown[shown.size() - 2].endsWith("서버에 기존 태그 삭제 등록에 실패했습니다."));
+    EXPECT_EQ(lastBox(), "전체 1장 재발행요청에 0장 성공");
+    EXPECT_EQ(grid().Cells(TagId, 1), "GJA1045000000000010001");
+    EXPECT_EQ(grid().Cells(Issued, 1), "O");
+    EXPECT_TRUE(grid().IsChecked(1));
+    EXPECT_TRUE(calls().isEmpty());
+}
+
+TEST_F(IssueRunTest, TestIssueUsesTheRowNumberAndReportsNothing) {
+    startPrinter();
+    searchAndTick(2);
+    click(window->Btn_Test);
+
+    EXPECT_EQ(lastBox(), "전체 2장 발행요청에 2장 성공");
+    EXPECT_TRUE(calls().isEmpty());
+    EXPECT_EQ(grid().Cells(TagId, 2), "GJA1045000000000000201");
+    EXPECT_EQ(grid().Cells(Issued, 2), "O");
+    const QStringList jobs = printJobs();
+    ASSERT_EQ(jobs.size(), 2);
+    // Written unlocked, whatever LOCK says.
+    EXPECT_TRUE(jobs[1].contains("{XB01;0000,0000,r,T24,G2,L00,B01|}{RB01;05410D1CA071C34D7000000000000201|}"));
+    // The timing line is written even with detail logging off.
+    EXPECT_FALSE(harness->lastLogged("테스트발행 소요 시간_시분초.밀리초:[").isEmpty());
+    EXPECT_EQ(harness->database().Scalar("select last_value from seq_slfrfid_serialno"), "1000");
+}
+
+TEST_F(IssueRunTest, TestIssueRefusesElevenRows) {
+    startPrinter();
+    while (grid().RowCount() < 12)
+        grid().AddRow();
+    for (int row = 1; row <= 11; ++row)
+        grid().AddCheckBox(row, true);
+    click(window->Btn_Test);
+    EXPECT_EQ(lastBox(), "테스트 발행은 10건 이하만 가능합니다.");
+    EXPECT_TRUE(printer.requests().isEmpty());
+
+    // Ten rows are allowed: the run starts (and stops at the first empty row's amount).
+    grid().SetChecked(11, false);
+    click(window->Btn_Test);
+    EXPECT_FALSE(printer.requests().isEmpty());
+}
+
+TEST_F(IssueRunTest, NothingTickedPrintsNothing) {
+    startPrinter();
+    click(window->Btn_Print);
+    EXPECT_EQ(lastBox(), "출력 할 대상이 없습니다.");
+    click(window->Btn_Delete);
+    EXPECT_EQ(lastBox(), "삭제 할 대상이 없습니다.");
+    EXPECT_TRUE(printer.requests().isEmpty());
+}
+
+TEST_F(IssueRunTest, DeleteSkipsRowsWithoutTagId) {
+    window->RG_Target->SetItemIndex(2); // everything: tagged and untagged
+    QTest::mouseClick(window->Btn_Sreach, Qt::LeftButton);
+    int tagged = 0;
+    int untagged = 0;
+    for (int row = 1; row < grid().RowCount() && (tagged < 2 || untagged < 1); ++row) {
+        const bool hasTag = !grid().Cells(TagId, row).isEmpty();
+        if ((hasTag && tagged < 2) || (!hasTag && untagged < 1)) {
+            grid().SetChecked(row, true);
+            (hasTag ? tagged : untagged)++;
+        }
+    }
+    ASSERT_EQ(tagged, 2);
+    click(window->Btn_Delete);
+
+    const auto reported = calls();
+    ASSERT_EQ(reported.size(), 2);
+    for (const auto& c : reported)
+        EXPECT_EQ(c.twhy, "DELETE");
+    EXPECT_EQ(window->Progress_List->value(), 3);
+    EXPECT_EQ(grid().CheckedCount(), 1); // the row without a tag stays ticked
+}
+
+TEST_F(IssueRunTest, UnknownTagFormStopsBeforeAnythingIsSent) {
+    startPrinter();
+    searchAndTick(1);
+    harness->settings().FConfigInfo.Tag_Form = 5;
+    window->procShow_Config();
+    click(window->Btn_Print);
+    EXPECT_TRUE(boxes().last().startsWith("error"));
+    EXPECT_TRUE(printer.requests().isEmpty());
+    EXPECT_EQ(harness->database().Scalar("select last_value from seq_slfrfid_serialno"), "1000");
+    EXPECT_FALSE(window->RunInProgress());
+}
+
+TEST_F(IssueRunTest, IssueOverTheSerialPort) {
+    startPrinter({}, 1);
+    searchAndTick(1);
+    click(window->Btn_Print);
+    EXPECT_EQ(lastBox(), "전체 1장 발행요청에 1장 성공");
+    EXPECT_EQ(printJobs("serial").size(), 1);
+    EXPECT_EQ(calls().size(), 1);
+}
+
+TEST_F(IssueRunTest, IssueOverUsb) {
+    startPrinter({}, 2);
+    searchAndTick(1);
+    click(window->Btn_Print);
+    EXPECT_EQ(lastBox(), "전체 1장 발행요청에 1장 성공");
+    EXPECT_EQ(printJobs("usb").size(), 1);
+    EXPECT_EQ(calls().size(), 1);
+}
+
+TEST_F(IssueRunTest, ExPrinterRunsTheMultiRecordOperations) {
+    startPrinter("print 60 ; 00\n");
+    harness->settings().FConfigInfo.Print_Kind = 2;
+    searchAndTick(1);
+    const int retriesBefore = gRfidRetryCnt;
+    click(window->Btn_Print);
+    EXPECT_TRUE(lastBox().startsWith("전체 1장 발행요청에 1장 성공"));
+    EXPECT_EQ(calls().size(), 1);
+    EXPECT_GE(gRfidRetryCnt, retriesBefore);
+}
