@@ -4,6 +4,11 @@
 # a 64-bit prefix with its 32-bit part, so both builds run in it, one after the
 # other (they share C:\DODIRO).
 set -euo pipefail
+# The setup dialog's test opens windows: without a display, the whole run (the
+# Wine session's desktop process included) gets a virtual one.
+if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+  exec xvfb-run -a bash "$0" "$@"
+fi
 here="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
 archs=(x86_64 i686)

@@ -1,0 +1,291 @@
+// The setup dialog, run modally as SetupPrinter runs it and driven from inside
+// its message loop: the pages, the suggestions, the confirm, Enter and cancel
+// paths, and the RFID module command sent to the simulated printer.
+#include "DlgSetup.h"
+#include "ControlHost.h"
+#include "PrinterSim.h"
+#include "Resource.h"
+#include "WinFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// --- the suggestion table on its own -------------------------------------------
+
+TEST(SuggestSetupTest, EveryRowOfTheTable) {
+    struct Case {
+        bool bsx5t, hangTag, transmissive;
+        int maker;
+        const wchar_t* refusal;
+        int width, stop, power, posY;
+    } const cases[] = {
+        {true, true, true, 1, L"B-SX5T 고리형은 투과형 타입을 제공하지 않습니다.", 0, 0, 0, 0},
+        {true, false, true, 3, nullptr, 940, 110, 10, 0},
+        {true, false, false, 0, nullptr, 940, 110, 10, 0},
+        {true, true, false, 0, nullptr, 510, 30, 11, 25},
+        {true, true, false, 1, nullptr, 510, 70, 12, 25},
+        {true, true, false, 2, L"B-SX5T UR-TECH는 고리형 타입을 제공하지 않습니다.", 0, 0, 0, 0},
+        {true, true, false, 3, L"B-SX5T RF링크는 고리형 타입을 제공하지 않습니다.", 0, 0, 0, 0},
+        {true, true, false, 4, nullptr, 510, 110, 10, 0},
+        {false, false, true, 0, L"B-SA4TP 라벨형은 투과형 타입을 제공하지 않습니다.", 0, 0, 0, 0},
+        {false, false, false, 2, nullptr, 940, 0, 12, 50},
+        {false, true, true, 0, L"B-SA4TP 고리형은 투과형 타입을 제공하지 않습니다.", 0, 0, 0, 0},
+        {false, true, false, 0, nullptr, 510, 40, 11, 150},
+        {false, true, false, 1, nullptr, 510, 0, 12, 150},
+        {false, true, false, 2, L"B-SA4TP UR-TECH는 고리형타입을 제공하지 않습니다.", 0, 0, 0, 0},
+        {false, true, false, 3, L"B-SA4TP RF링크는 고리형타입을 제공하지 않습니다.", 0, 0, 0, 0},
+        {false, true, false, 4, nullptr, 510, 110, 10, 0},
+        {false, true, false, -1, nullptr, 510, 110, 10, 0},
+    };
+    for (const Case& c : cases) {
+        const SetupSuggestion got = SuggestSetup(c.bsx5t, c.hangTag, c.transmissive, c.maker);
+        SCOPED_TRACE(testing::Message() << c.bsx5t << c.hangTag << c.transmissive << " maker " << c.maker);
+        if (c.refusal) {
+            ASSERT_NE(got.refusal, nullptr);
+            EXPECT_EQ(std::wstring(got.refusal), c.refusal);
+            continue;
+        }
+        EXPECT_EQ(got.refusal, nullptr);
+        EXPECT_EQ(got.width, c.width);
+        EXPECT_EQ(got.stopPos, c.stop);
+        EXPECT_EQ(got.power, c.power);
+        EXPECT_EQ(got.posY, c.posY);
+    }
+}
+
+// --- the running dialog --------------------------------------------------------
+
+// Runs steps inside the modal loop of the next "환경설정" dialog; the steps end it.
+std::function<void(HWND)> g_steps;
+
+void CALLBACK RunSteps(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND dialog = FindWindowW(L"#32770", L"환경설정");
+    if (!dialog) {
+        return;
+    }
+    KillTimer(nullptr, timer);
+    g_steps(dialog);
+}
+
+void WhenShown(std::function<void(HWND)> steps) {
+    g_steps = std::move(steps);
+    SetTimer(nullptr, 0, 10, RunSteps);
+}
+
+class RecordingDlgSetup : public CDlgSetup {
+public:
+    RecordingDlgSetup() : CDlgSetup(nullptr) {
+        CSetupInfo defaults;
+        defaults.SetDefaultForm();
+        defaults.SetDefaultPort();
+        SetSetupInfo(&defaults.m_FormInfo, &defaults.m_PortInfo);
+    }
+    std::vector<std::wstring> messages;
+
+protected:
+    void ShowMessage(const wchar_t* text) override { messages.push_back(text); }
+};
+
+std::string Text(HWND dialog, int id) {
+    char text[256] = {};
+    GetDlgItemTextA(dialog, id, text, sizeof text);
+    return text;
+}
+
+void Click(HWND dialog, int id) {
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+void ClickRadio(HWND dialog, int id) {
+    // What a mouse click on an automatic radio button does: check it, uncheck
+    // its group, notify.
+    SendDlgItemMessageW(dialog, id, BM_CLICK, 0, 0);
+}
+
+void SelectItem(HWND dialog, int id, int index) {
+    SendDlgItemMessageW(dialog, id, CB_SETCURSEL, index, 0);
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+void SelectPage(HWND dialog, int index) {
+    HWND tab = GetDlgItem(dialog, IDC_TAB);
+    SendMessageW(tab, TCM_SETCURSEL, index, 0);
+    NMHDR header{tab, IDC_TAB, static_cast<UINT>(TCN_SELCHANGE)};
+    SendMessageW(dialog, WM_NOTIFY, IDC_TAB, reinterpret_cast<LPARAM>(&header));
+}
+
+// The control's own visibility, whether or not the dialog is on screen yet.
+void Cancel(HWND dialog) {
+    SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+}
+
+bool Visible(HWND dialog, int id) {
+    return (GetWindowLongW(GetDlgItem(dialog, id), GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+TEST(DlgSetupTest, OpensOnThePrintPageWithTheBlocksAndSwitchesPages) {
+    RecordingDlgSetup dialog;
+    WhenShown([](HWND h) {
+        EXPECT_EQ(Text(h, IDC_EDIT_PITCH), "510");
+        EXPECT_EQ(Text(h, IDC_EDIT_STOPPOS), "110");
+        EXPECT_EQ(Text(h, IDC_EDIT_DENSITY), "-5");
+        EXPECT_EQ(Text(h, IDC_EDIT_POWER), "010");
+        EXPECT_EQ(Text(h, IDC_EDIT_RETRY), "020");
+        EXPECT_EQ(Text(h, IDC_EDIT_IP), "127.0.0.1");
+        EXPECT_EQ(Text(h, IDC_EDIT_PORT), "8000");
+        EXPECT_EQ(IsDlgButtonChecked(h, IDC_RADIO_USB), BST_CHECKED) << "kind 3";
+        EXPECT_EQ(IsDlgButtonChecked(h, IDC_RADIO_BSX5T), BST_CHECKED);
+        EXPECT_EQ(SendDlgItemMessageW(h, IDC_COMBO_COMPORT, CB_GETCURSEL, 0, 0), 0);
+        EXPECT_EQ(SendDlgItemMessageW(h, IDC_COMBO_TAGMAKER, CB_GETCOUNT, 0, 0), 5);
+
+        EXPECT_TRUE(Visible(h, IDC_EDIT_PITCH));
+        EXPECT_TRUE(Visible(h, IDC_RADIO_BSX5T));
+        EXPECT_FALSE(Visible(h, IDC_EDIT_RETRY));
+        EXPECT_FALSE(Visible(h, IDC_BTN_SET));
+        SelectPage(h, 1);
+        EXPECT_FALSE(Visible(h, IDC_EDIT_PITCH));
+        EXPECT_FALSE(Visible(h, IDC_COMBO_TAGMAKER));
+        EXPECT_TRUE(Visible(h, IDC_EDIT_RETRY));
+        EXPECT_TRUE(Visible(h, IDC_BTN_SET));
+        EXPECT_TRUE(Visible(h, IDC_BTN_OK)) << "the buttons below belong to both pages";
+        SelectPage(h, 0);
+        EXPECT_TRUE(Visible(h, IDC_EDIT_PITCH));
+        EXPECT_FALSE(Visible(h, IDC_EDIT_RETRY));
+        Cancel(h);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_TRUE(dialog.messages.empty()) << "setting the controls at the start suggests nothing";
+}
+
+TEST(DlgSetupTest, SuggestionsFillTheEditsAndRefusalsLeaveThem) {
+    RecordingDlgSetup dialog;
+    WhenShown([&](HWND h) {
+        ClickRadio(h, IDC_RADIO_HANGTAG); // B-SX5T, hang tag, transmissive
+        ASSERT_EQ(dialog.messages.size(), 1u);
+        EXPECT_EQ(dialog.messages[0], L"B-SX5T 고리형은 투과형 타입을 제공하지 않습니다.");
+        EXPECT_EQ(Text(h, IDC_EDIT_WIDTH), "940") << "a refusal changes no edit";
+
+        ClickRadio(h, IDC_RADIO_REFLECTIVE);
+        SelectItem(h, IDC_COMBO_TAGMAKER, 1); // 루셈
+        EXPECT_EQ(Text(h, IDC_EDIT_WIDTH), "510");
+        EXPECT_EQ(Text(h, IDC_EDIT_STOPPOS), "0070");
+        EXPECT_EQ(Text(h, IDC_EDIT_POWER), "012");
+        EXPECT_EQ(Text(h, IDC_EDIT_POSY), "25");
+
+        ClickRadio(h, IDC_RADIO_BSA4TP);
+        SelectItem(h, IDC_COMBO_TAGMAKER, 4); // UITJCO
+        EXPECT_EQ(Text(h, IDC_EDIT_STOPPOS), "0110");
+        EXPECT_EQ(Text(h, IDC_EDIT_POWER), "010");
+        EXPECT_EQ(Text(h, IDC_EDIT_POSY), "0");
+
+        const size_t before = dialog.messages.size();
+        ClickRadio(h, IDC_RADIO_LABEL);
+        ClickRadio(h, IDC_RADIO_TRANSMISSIVE);
+        ASSERT_EQ(dialog.messages.size(), before + 1);
+        EXPECT_EQ(dialog.messages.back(), L"B-SA4TP 라벨형은 투과형 타입을 제공하지 않습니다.");
+        Cancel(h);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(dialog.m_FormInfo.nStopPos, 110) << "cancelled: the blocks stay as handed in";
+}
+
+TEST(DlgSetupTest, ConfirmTakesTheControlsOver) {
+    RecordingDlgSetup dialog;
+    WhenShown([](HWND h) {
+        SetDlgItemTextA(h, IDC_EDIT_PITCH, "600");
+        SetDlgItemTextA(h, IDC_EDIT_DENSITY, "-3abc");
+        SetDlgItemTextA(h, IDC_EDIT_TIMEOUT, "x");
+        ClickRadio(h, IDC_RADIO_REFLECTIVE);
+        ClickRadio(h, IDC_RADIO_HANGTAG);
+        SelectPage(h, 1);
+        ClickRadio(h, IDC_RADIO_SERIAL);
+        SendDlgItemMessageW(h, IDC_COMBO_COMPORT, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+        SetDlgItemTextA(h, IDC_EDIT_IP, "192.168.100.200.1");
+        SetDlgItemTextA(h, IDC_EDIT_RETRY, "007");
+        Click(h, IDC_BTN_OK);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.m_FormInfo.nPitch, 600);
+    EXPECT_EQ(dialog.m_FormInfo.nDensity, -3);
+    EXPECT_EQ(dialog.m_FormInfo.nTimeOut, 0);
+    EXPECT_EQ(dialog.m_FormInfo.nSensor, 1);
+    EXPECT_EQ(dialog.m_FormInfo.nTagForm, 8);
+    EXPECT_EQ(dialog.m_FormInfo.nRetry, 7);
+    EXPECT_EQ(dialog.m_PortInfo.nKind, 1);
+    EXPECT_EQ(dialog.m_PortInfo.nComPort, 0) << "no COM item chosen";
+    EXPECT_STREQ(dialog.m_PortInfo.szIPAddress, "192.168.100.200")
+        << "cut at 15 characters, never past the field";
+    EXPECT_STREQ(dialog.m_FormInfo.szModuleCmd, "{Z2;3,42400200054000520+000100000000000|}{Z0|}");
+}
+
+TEST(DlgSetupTest, EnterConfirmsWithoutTakingTheControlsOver) {
+    RecordingDlgSetup dialog;
+    WhenShown([](HWND h) {
+        SetDlgItemTextA(h, IDC_EDIT_PITCH, "600");
+        SendMessageW(h, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.m_FormInfo.nPitch, 510);
+}
+
+TEST(DlgSetupTest, SetSendsTheModuleCommandToThePrinter) {
+    RecordingDlgSetup dialog;
+    dialog.m_PortInfo.nKind = 2;
+    dialog.m_PortInfo.nTcpPort = test::PrinterTcpPort();
+    strcpy(dialog.m_PortInfo.szIPAddress, test::PrinterAddress().c_str());
+    WhenShown([](HWND h) {
+        SelectPage(h, 1);
+        SetDlgItemTextA(h, IDC_EDIT_RETRY, "20");
+        SetDlgItemTextA(h, IDC_EDIT_POWER, "10");
+        Click(h, IDC_BTN_SET);
+        Cancel(h);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_TRUE(dialog.messages.empty());
+    EXPECT_EQ(test::PrinterReceived("tcp"), "{Z2;3,42400200054000520+000100000000000|}{Z0|}");
+}
+
+TEST(DlgSetupTest, ResetWithoutUsbPrinterShowsConnectFailed) {
+    RecordingDlgSetup dialog;
+    // An unknown kind shows as USB, and the send reads the radios back: there
+    // is no USB printer in the prefix, so the connection fails.
+    dialog.m_PortInfo.nKind = 4;
+    WhenShown([](HWND h) {
+        SelectPage(h, 1);
+        Click(h, IDC_BTN_RESET);
+        Cancel(h);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    ASSERT_EQ(dialog.messages.size(), 1u);
+    EXPECT_EQ(dialog.messages[0], L"연결실패");
+}
+
+// SetupPrinter: the dialog's blocks are saved only when it is confirmed.
+TEST(DlgSetupTest, SetupPrinterSavesOnConfirmOnly) {
+    test::RemoveTree("C:\\DODIRO\\SET");
+    test::ControlHost host;
+    WhenShown([](HWND h) { Click(h, IDCANCEL); });
+    host.Control().SetupPrinter(0, nullptr, nullptr);
+    EXPECT_FALSE(test::FileExists(kSetupFormPath)) << "cancelled: no file is written";
+
+    WhenShown([](HWND h) {
+        SetDlgItemTextA(h, IDC_EDIT_SPEED, "8");
+        Click(h, IDC_BTN_OK);
+    });
+    host.Control().SetupPrinter(0, nullptr, nullptr);
+    EXPECT_EQ(host.Control().m_SetupInfo.m_FormInfo.nSpeed, 8);
+    EXPECT_EQ(test::ReadBytes(kSetupFormPath).size(), sizeof(SETUP_FORM));
+    EXPECT_EQ(test::ReadBytes(kSetupPortPath).size(), sizeof(SETUP_PORT));
+    test::RemoveTree("C:\\DODIRO\\SET");
+}
+
+} // namespace
