@@ -1,6 +1,7 @@
 #include "Clock.h"
 
 #include <QThread>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -26,6 +27,10 @@ int scaledMs(int prescribedMs) {
     if (prescribedMs <= 0)
         return 0;
     return static_cast<int>(std::lround(prescribedMs * scale()));
+}
+
+int timeoutMs(int prescribedMs) {
+    return std::max(scaledMs(prescribedMs), std::min(prescribedMs, kShortestTimeoutMs));
 }
 
 void sleepMs(int prescribedMs) {

@@ -16,6 +16,12 @@ double scale();
 double parseScale(const char* text);
 // The prescribed milliseconds after scaling, never below 0.
 int scaledMs(int prescribedMs);
+// A time-out after scaling. It bounds how long a missing answer is awaited,
+// so it never drops below kShortestTimeoutMs (or the prescribed value, when
+// that is shorter): an answer that comes at once is still read with the
+// scale at 0.
+inline constexpr int kShortestTimeoutMs = 50;
+int timeoutMs(int prescribedMs);
 // Blocks the calling thread for the scaled time (no message pumping).
 void sleepMs(int prescribedMs);
 

@@ -83,7 +83,7 @@ TComObj::SendOutcome TComObj::Transmit(const QByteArray& bytes) {
             waits = 0;
             // A byte the port did not take ends the send: the rest would
             // reach the printer out of order.
-            if (FComDevice->writeByte(bytes[next], rfid::clock::scaledMs(kWriteTimeoutMs)) != 1)
+            if (FComDevice->writeByte(bytes[next], rfid::clock::timeoutMs(kWriteTimeoutMs)) != 1)
                 return SendOutcome::LengthMismatch;
             ++next;
         } else if (waits < kMaxLineWaits) {
@@ -99,7 +99,7 @@ TComObj::SendOutcome TComObj::Transmit(const QByteArray& bytes) {
 
 QString TComObj::ReadReply() {
     rfid::clock::sleepMs(kPauseBeforeReadMs);
-    return decodeReplyBytes(FComDevice->read(kReplyLength, rfid::clock::scaledMs(kReadTimeoutMs)));
+    return decodeReplyBytes(FComDevice->read(kReplyLength, rfid::clock::timeoutMs(kReadTimeoutMs)));
 }
 
 int TComObj::SendDevice(const QByteArray& bytes) {

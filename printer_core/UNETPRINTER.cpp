@@ -35,7 +35,7 @@ TNetObj::~TNetObj() {
         return;
     FNetDevice->disconnectFromHost();
     if (FNetDevice->state() != QAbstractSocket::UnconnectedState &&
-        !FNetDevice->waitForDisconnected(rfid::clock::scaledMs(kConnectTimeoutMs)))
+        !FNetDevice->waitForDisconnected(rfid::clock::timeoutMs(kConnectTimeoutMs)))
         FNetDevice->abort();
     FNetDevice.reset();
 }
@@ -44,7 +44,7 @@ bool TNetObj::PingTest(const QString& host) {
     FPingComp = &pinger();
     bool answered = false;
     for (int attempt = 0; attempt < kPingAttempts && !answered; ++attempt)
-        answered = FPingComp->echo(host, rfid::clock::scaledMs(kPingTimeoutMs));
+        answered = FPingComp->echo(host, rfid::clock::timeoutMs(kPingTimeoutMs));
     FPingComp = nullptr;
     return answered;
 }
@@ -55,7 +55,7 @@ void TNetObj::Connect(const QString& host, const QString& portText) {
         throw EAppError(QStringLiteral("Port %1 out of range").arg(port));
     FNetDevice = std::make_unique<QTcpSocket>();
     FNetDevice->connectToHost(host, static_cast<quint16>(port));
-    if (!FNetDevice->waitForConnected(rfid::clock::scaledMs(kConnectTimeoutMs)))
+    if (!FNetDevice->waitForConnected(rfid::clock::timeoutMs(kConnectTimeoutMs)))
         throw EAppError(FNetDevice->errorString());
 }
 
@@ -83,7 +83,7 @@ int TNetObj::InitDevice() {
 
 QString TNetObj::ReadLine() {
     QTcpSocket& socket = *FNetDevice;
-    const QDeadlineTimer deadline(rfid::clock::scaledMs(kReadTimeoutMs));
+    const QDeadlineTimer deadline(rfid::clock::timeoutMs(kReadTimeoutMs));
     while (!socket.canReadLine()) {
         if (socket.state() != QAbstractSocket::ConnectedState)
             throw EAppError(socket.errorString());
@@ -107,7 +107,7 @@ QString TNetObj::WriteAndReadLine(const QByteArray& bytes) {
     if (socket.write(bytes) != bytes.size())
         throw EAppError(socket.errorString());
     while (socket.bytesToWrite() > 0) {
-        if (!socket.waitForBytesWritten(rfid::clock::scaledMs(kReadTimeoutMs)))
+        if (!socket.waitForBytesWritten(rfid::clock::timeoutMs(kReadTimeoutMs)))
             throw EAppError(socket.errorString());
     }
     rfid::clock::sleepMs(kPauseBeforeReadMs);
