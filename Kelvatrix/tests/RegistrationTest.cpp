@@ -130,6 +130,53 @@ TEST_F(RegistrationTest, RegisterWritesTheControlItsPageTheTypeLibraryAndTheCate
     EXPECT_NE(LoadRegTypeLib(LIBID_KELVATRIXLib, 1, 0, 0x0409, &library), S_OK);
 }
 
+// Points the system's category manager at a library that does not exist, for
+// the life of the object, so that creating the manager fails.
+class BrokenCategoryManager {
+public:
+    BrokenCategoryManager() {
+        RegOpenKeyExA(HKEY_CLASSES_ROOT, kManagerServerKey, 0, KEY_READ | KEY_WRITE, &m_key);
+        DWORD size = sizeof m_saved;
+        RegGetValueA(m_key, nullptr, nullptr, RRF_RT_REG_SZ, nullptr, m_saved, &size);
+        Set("C:\\windows\\system32\\kelvatrix-no-such-library.dll");
+    }
+    ~BrokenCategoryManager() {
+        Set(m_saved);
+        RegCloseKey(m_key);
+    }
+    BrokenCategoryManager(const BrokenCategoryManager&) = delete;
+    BrokenCategoryManager& operator=(const BrokenCategoryManager&) = delete;
+
+private:
+    static constexpr char kManagerServerKey[] =
+        "CLSID\\{0002E005-0000-0000-C000-000000000046}\\InprocServer32";
+    void Set(const char* path) {
+        RegSetValueExA(m_key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(path),
+                       static_cast<DWORD>(strlen(path) + 1));
+    }
+    HKEY m_key = nullptr;
+    char m_saved[MAX_PATH] = {};
+};
+
+TEST_F(RegistrationTest, WithoutCategoryManagerTheControlRegistersWithoutCategoriesAndStaysOnUnregister) {
+    const std::string control = kControlKey;
+    {
+        BrokenCategoryManager broken;
+        EXPECT_EQ(Register(), S_OK) << "the categories are a courtesy";
+        EXPECT_EQ(Value(control + "\\ProgID"), "KELVATRIX.KelvatrixCtrl.1");
+        EXPECT_FALSE(KeyExists(control + "\\Implemented Categories\\" + kScripting));
+
+        EXPECT_EQ(Unregister(), SELFREG_E_CLASS);
+        EXPECT_TRUE(KeyExists(control)) << "a failed category removal leaves the class entries";
+        EXPECT_TRUE(KeyExists("KELVATRIX.KelvatrixCtrl.1"));
+    }
+    // With the manager back, the registration goes away cleanly (the type
+    // library was removed by the failed run already).
+    EXPECT_EQ(Register(), S_OK);
+    EXPECT_EQ(Unregister(), S_OK);
+    EXPECT_FALSE(KeyExists(control));
+}
+
 TEST_F(RegistrationTest, UnregisterWithoutTypeLibraryFailsFirst) {
     // Nothing registered: removing the type library fails, and nothing further is done.
     EXPECT_EQ(Unregister(), SELFREG_E_TYPELIB);
