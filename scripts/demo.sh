@@ -23,6 +23,8 @@ printer_port="9100"
 bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$(nproc)"
+# The printer's ping needs a raw ICMP socket where datagram ones are not allowed.
+bash scripts/set-ping-capability.sh || echo "could not give PELKORA.exe cap_net_raw: run it as root to ping"
 bash db/setup.sh --demo
 
 exe="$root/build/app/EXE"
