@@ -77,6 +77,16 @@ private:
     enum class RowResult { Done, Stop };
 
     RowResult issueRow(int row);
+    // The database report of a printed tag and, when it went through, the
+    // row's marks.
+    RowResult reportTag(int row);
+    // The detail timing line of the print and the start of the next step.
+    void logPrintTiming() {
+        if (!mHost.detailLog())
+            return;
+        logTiming(mProfile.printTiming, gStartTime);
+        gStartTime = QDateTime::currentDateTime();
+    }
     RowResult reissueRow(int row);
     RowResult testIssueRow(int row);
 
@@ -179,25 +189,13 @@ IssueRun::RowResult IssueRun::issueRow(int row) {
     const bool sent = printTag(ISSUE_MODE_REAL, row);
     if (sent)
         statusCheck(row);
-    if (mHost.detailLog()) {
-        logTiming(mProfile.printTiming, gStartTime);
-        gStartTime = QDateTime::currentDateTime();
-    }
+    logPrintTiming();
     if (mLastStatus != PRT_OK) {
         if (!wasIssued)
             clearTag(row, true);
         return RowResult::Stop;
     }
-    if (!mHost.funSP_TagPrint(row)) {
-        clearTag(row, true);
-        mHost.showNotice(QString::fromUtf8(mProfile.reportFailure));
-        return RowResult::Stop;
-    }
-    markDone(row);
-    if (mHost.detailLog())
-        logTiming(mProfile.updateTiming, gStartTime);
-    ++gIssueOkCnt;
-    return RowResult::Done;
+    return reportTag(row);
 }
 
 IssueRun::RowResult IssueRun::reissueRow(int row) {
@@ -233,14 +231,15 @@ IssueRun::RowResult IssueRun::reissueRow(int row) {
             logTiming(mProfile.removeTiming, gRemoveTime);
     }
     statusCheck(row);
-    if (mHost.detailLog()) {
-        logTiming(mProfile.printTiming, gStartTime);
-        gStartTime = QDateTime::currentDateTime();
-    }
+    logPrintTiming();
     if (mLastStatus != PRT_OK) {
         clearTag(row, false);
         return RowResult::Stop;
     }
+    return reportTag(row);
+}
+
+IssueRun::RowResult IssueRun::reportTag(int row) {
     if (!mHost.funSP_TagPrint(row)) {
         clearTag(row, true);
         mHost.showNotice(QString::fromUtf8(mProfile.reportFailure));
