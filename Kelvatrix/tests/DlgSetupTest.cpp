@@ -3,6 +3,7 @@
 // paths, and the RFID module command sent to the simulated printer.
 #include "DlgSetup.h"
 #include "ControlHost.h"
+#include "ModalSteps.h"
 #include "PrinterSim.h"
 #include "Resource.h"
 #include "WinFiles.h"
@@ -62,21 +63,8 @@ TEST(SuggestSetupTest, EveryRowOfTheTable) {
 
 // --- the running dialog --------------------------------------------------------
 
-// Runs steps inside the modal loop of the next "환경설정" dialog; the steps end it.
-std::function<void(HWND)> g_steps;
-
-void CALLBACK RunSteps(HWND, UINT, UINT_PTR timer, DWORD) {
-    HWND dialog = FindWindowW(L"#32770", L"환경설정");
-    if (!dialog) {
-        return;
-    }
-    KillTimer(nullptr, timer);
-    g_steps(dialog);
-}
-
 void WhenShown(std::function<void(HWND)> steps) {
-    g_steps = std::move(steps);
-    SetTimer(nullptr, 0, 10, RunSteps);
+    test::WhenShown(L"환경설정", std::move(steps));
 }
 
 class RecordingDlgSetup : public CDlgSetup {
