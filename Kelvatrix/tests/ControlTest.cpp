@@ -11,6 +11,7 @@
 
 #include <objsafe.h>
 
+#include <map>
 #include <string>
 
 namespace {
@@ -307,6 +308,64 @@ TEST_F(ControlTest, StoredStateIsTheVersionAndTheExtent) {
     EXPECT_EQ(persist->GetClassID(&clsid), S_OK);
     EXPECT_TRUE(IsEqualCLSID(clsid, CLSID_Kelvatrix));
     stream->Release();
+    persist->Release();
+}
+
+// A host document's property bag: what the control writes, by name.
+class RecordingBag final : public IPropertyBag {
+public:
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+        if (riid == IID_IUnknown || riid == IID_IPropertyBag) {
+            *ppv = static_cast<IPropertyBag*>(this);
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    STDMETHODIMP Read(LPCOLESTR name, VARIANT* value, IErrorLog*) override {
+        const auto found = m_values.find(name);
+        if (found == m_values.end()) {
+            return E_INVALIDARG;
+        }
+        V_VT(value) = VT_I4;
+        V_I4(value) = found->second;
+        return S_OK;
+    }
+    STDMETHODIMP Write(LPCOLESTR name, VARIANT* value) override {
+        VARIANT number;
+        VariantInit(&number);
+        if (FAILED(VariantChangeType(&number, value, 0, VT_I4))) {
+            return E_INVALIDARG;
+        }
+        m_values[name] = V_I4(&number);
+        return S_OK;
+    }
+    std::map<std::wstring, long> m_values;
+};
+
+TEST_F(ControlTest, AHostDocumentStoresTheVersionAndTheExtentOnly) {
+    ControlHost host;
+    IPersistPropertyBag* persist = nullptr;
+    ASSERT_EQ(host.Dispatch()->QueryInterface(IID_IPersistPropertyBag, reinterpret_cast<void**>(&persist)),
+              S_OK);
+    RecordingBag bag;
+    EXPECT_EQ(persist->Save(&bag, TRUE, TRUE), S_OK);
+    const std::map<std::wstring, long> expected{
+        {L"_Version", 0x10000}, {L"_ExtentX", 2646}, {L"_ExtentY", 1323}};
+    EXPECT_EQ(bag.m_values, expected);
+
+    bag.m_values[L"_ExtentX"] = 5000;
+    bag.m_values.erase(L"_ExtentY");
+    EXPECT_EQ(persist->Load(&bag, nullptr), S_OK) << "a missing value keeps what the control has";
+    IOleObject* object = nullptr;
+    ASSERT_EQ(host.Dispatch()->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&object)), S_OK);
+    SIZEL extent{};
+    EXPECT_EQ(object->GetExtent(DVASPECT_CONTENT, &extent), S_OK);
+    EXPECT_EQ(extent.cx, 5000);
+    EXPECT_EQ(extent.cy, 1323);
+    object->Release();
     persist->Release();
 }
 

@@ -178,6 +178,7 @@ TEST_F(RegistrationTest, WithoutCategoryManagerTheControlRegistersWithoutCategor
 }
 
 TEST_F(RegistrationTest, UnregisterWithoutTypeLibraryFailsFirst) {
+    Unregister(); // whatever an earlier run left behind
     // Nothing registered: removing the type library fails, and nothing further is done.
     EXPECT_EQ(Unregister(), SELFREG_E_TYPELIB);
 }

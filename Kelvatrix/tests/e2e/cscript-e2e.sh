@@ -29,11 +29,14 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 rm -rf "$WINEPREFIX/drive_c/DODIRO/SET"
 
 "$loader" "$system\\regsvr32.exe" /s "$(windows_path "$ocx")" || fail "regsvr32 returned $?"
+# A failed run leaves no registration behind for the other tests of the prefix.
+trap '"$loader" "$system\\regsvr32.exe" /u /s "$(windows_path "$ocx")" || true' EXIT
 output="$("$loader" "$system\\cscript.exe" //nologo "$(windows_path "$script")" \
   "${KELVATRIX_TEST_PRINTER_TCP%%:*}" "${KELVATRIX_TEST_PRINTER_TCP##*:}" | tr -d '\r')"
 echo "$output"
 grep -qx "E2E SCRIPT OK" <<<"$output" || fail "the script did not finish its checks"
 "$loader" "$system\\regsvr32.exe" /u /s "$(windows_path "$ocx")" || fail "regsvr32 /u returned $?"
+trap - EXIT
 
 # What the printer received, request by request.
 record="$(tr '\\' / <<<"${KELVATRIX_TEST_PRINTER_RECORD#Z:}")"
