@@ -5,6 +5,8 @@
 #include "UCommon.h"
 #include "WorkGridLayout.h"
 
+#include <cmath>
+
 
 bool isKnownTagForm(int tagForm) { return tagForm == TAG_FORM_LABEL || tagForm == TAG_FORM_HANG_TAG; }
 
@@ -19,7 +21,8 @@ QString regroupAmount(const QString& cell) {
     text.remove(QChar(','));
     bool ok = false;
     const double value = text.toDouble(&ok);
-    if (!ok)
+    // "inf", "nan" and amounts beyond whole 64-bit units are no amounts.
+    if (!ok || !std::isfinite(value) || std::fabs(value) >= 9.2e18)
         throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
     return formatAmount(value);
 }

@@ -96,13 +96,14 @@ private:
         return mLastStatus;
     }
     // Builds and sends the tag's print job. A job the connection reports as
-    // not sent counts like a printer that is not ready afterwards.
+    // not sent (not opened, or sending failed) counts like a printer that is
+    // not ready afterwards; any other result means the job went out.
     bool printTag(int mode, int row) {
         const QString text = mHost.procMake_PrintCmd(mode, row, mFirstTag);
         const int result = mProfile.ex ? TPrtObj::OutPutPrintEx(text, row, true)
                                        : TPrtObj::OutPutPrint(text, row, true);
         mFirstTag = false;
-        if (result != PRT_OK) {
+        if (result == PRT_OPEN_FAIL || result == PRT_SEND_FAIL) {
             mLastStatus = 0;
             return false;
         }
@@ -112,11 +113,11 @@ private:
         mGrid.SetCells(Issued, row, kMark);
         mGrid.SetCells(Processed, row, kMark);
         mGrid.SetChecked(row, false);
-        completeRow(row);
     }
     void completeRow(int row) {
         mHost.setProgressPosition(mHost.progressPosition() + 1);
         mHost.setCurrentRow(row);
+        ++gIssueOkCnt;
     }
     void restoreTag(int row, const QString& tagId, const QString& issued) {
         mGrid.SetCells(TagId, row, tagId);
@@ -150,8 +151,7 @@ void IssueRun::run() {
         return;
     }
     // Only the two layouts exist; refuse before anything is drawn or sent.
-    if (!isKnownTagForm(mHost.tagFormIndex() & 0xFF))
-        throw EAppError(QStringLiteral("태그형태 설정이 올바르지 않습니다. [%1]").arg(mHost.tagFormIndex()));
+    mHost.checkTagForm();
 
     mHost.setProgressPosition(0);
     gIssueOkCnt = 0;
@@ -248,7 +248,7 @@ IssueRun::RowResult IssueRun::reportTag(int row) {
     markDone(row);
     if (mHost.detailLog())
         logTiming(mProfile.updateTiming, gStartTime);
-    ++gIssueOkCnt;
+    completeRow(row);
     return RowResult::Done;
 }
 
@@ -266,7 +266,7 @@ IssueRun::RowResult IssueRun::testIssueRow(int row) {
         return RowResult::Stop;
     }
     markDone(row);
-    ++gIssueOkCnt;
+    completeRow(row);
     return RowResult::Done;
 }
 

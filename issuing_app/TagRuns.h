@@ -42,8 +42,9 @@ public:
     virtual bool funSP_TagRemove(int iRow, const QString& reason) = 0;
     virtual bool funSP_TagRemoveId(const QString& tagIdWithHeader, const QString& purcSno,
                                    const QString& reason) = 0;
-    // The tag form the layout is chosen by (the tag-form box's item).
-    virtual int tagFormIndex() const = 0;
+    // Throws EAppError when the tag form names no layout (only the label form
+    // and the hang tag exist).
+    virtual void checkTagForm() const = 0;
     // Set for the whole length of a run: new runs and grid changes are
     // refused then, so the grid is never replaced under a running run.
     virtual bool runInProgress() const = 0;

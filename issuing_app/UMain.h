@@ -122,6 +122,9 @@ public:
     // The command text of the tag of grid row iRow (iMode 1 real, 0 test);
     // leaves the row's TAG ID in column 2.
     QString procMake_PrintCmd(int iMode, int iRow, bool bSetup);
+    // Throws EAppError unless both the tag-form box and the setting name one
+    // of the two layouts.
+    void checkTagForm() const;
     // The next serial from the database sequence, 12 digits.
     QString funGet_SeqNo();
     // Reports the tag of grid row iRow as issued; False when the database

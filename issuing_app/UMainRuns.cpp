@@ -55,7 +55,7 @@ public:
     bool funSP_TagRemoveId(const QString& tagIdWithHeader, const QString& purcSno, const QString& reason) override {
         return mW.funSP_TagRemoveId(tagIdWithHeader, purcSno, reason);
     }
-    int tagFormIndex() const override { return mW.Cb_Tag_Form->currentIndex(); }
+    void checkTagForm() const override { mW.checkTagForm(); }
     bool runInProgress() const override { return mW.RunInProgress(); }
     void setRunInProgress(bool running) override { mW.SetRunInProgress(running); }
 
@@ -96,12 +96,17 @@ void TFMain::Btn_DeleteClick() {
 
 // --- tag record ----------------------------------------------------------------------
 
+void TFMain::checkTagForm() const {
+    // The box picks the layout, the setting shapes the record: both must name one.
+    if (!isKnownTagForm(Cb_Tag_Form->currentIndex() & 0xFF) || !isKnownTagForm(gIni->FConfigInfo.Tag_Form & 0xFF))
+        throw EAppError(QStringLiteral("태그형태 설정이 올바르지 않습니다. [%1]").arg(gIni->FConfigInfo.Tag_Form));
+}
+
 QString TFMain::procMake_PrintCmd(int iMode, int iRow, bool bSetup) {
+    // Only two layouts exist: refuse before a serial is drawn.
+    checkTagForm();
     const int layout = Cb_Tag_Form->currentIndex() & 0xFF;
     const int recordForm = gIni->FConfigInfo.Tag_Form & 0xFF;
-    // Only two layouts exist: refuse before a serial is drawn.
-    if (!isKnownTagForm(layout) || !isKnownTagForm(recordForm))
-        throw EAppError(QStringLiteral("태그형태 설정이 올바르지 않습니다. [%1]").arg(gIni->FConfigInfo.Tag_Form));
 
     const SerialChoice choice = chooseSerial(iMode, iRow, SG_List->Cells(TagId, iRow), gOrganCode);
     if (choice.clearTagId)

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDate>
+#include <QFile>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -357,4 +359,141 @@ TEST_F(IssueRunTest, ExPrinterRunsTheMultiRecordOperations) {
     EXPECT_TRUE(lastBox().startsWith("전체 1장 발행요청에 1장 성공"));
     EXPECT_EQ(calls().size(), 1);
     EXPECT_GE(gRfidRetryCnt, retriesBefore);
+}
+
+TEST_F(IssueRunTest, ExPrinterOverUsbIssuesEveryRow) {
+    // The multi-record print over USB answers 0 when done: the job went out.
+    startPrinter({}, 2);
+    harness->settings().FConfigInfo.Print_Kind = 2;
+    searchAndTick(2);
+    click(window->Btn_Print);
+    EXPECT_EQ(lastBox(), "전체 2장 발행요청에 2장 성공");
+    EXPECT_EQ(calls().size(), 2);
+
+    grid().SetChecked(3, true);
+    click(window->Btn_Test);
+    EXPECT_EQ(lastBox(), "전체 1장 발행요청에 1장 성공");
+}
+
+TEST_F(IssueRunTest, ReissueWhoseSecondCheckFailsWithdrewTheOldTagAndClearsTheRow) {
+    startPrinter("status 00\nstatus repeat=* 13\n");
+    searchAndTick(1, 1);
+    click(window->Btn_Reprint);
+    const auto reported = calls();
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_EQ(reported[0].procName, "SP_SLARFIDB_TAG_REMOVE");
+    EXPECT_TRUE(grid().Cells(TagId, 1).isEmpty());
+    EXPECT_TRUE(grid().Cells(Issued, 1).isEmpty());
+    EXPECT_TRUE(grid().IsChecked(1));
+    EXPECT_EQ(lastBox(), "전체 1장 재발행요청에 0장 성공");
+}
+
+TEST_F(IssueRunTest, ReissueOfARowWithoutTagIdMakesNoRemoval) {
+    startPrinter();
+    searchAndTick(1);
+    click(window->Btn_Reprint);
+    const auto reported = calls();
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_EQ(reported[0].procName, "SP_SLARFIDB_TAG_PRINT");
+    EXPECT_EQ(lastBox(), "전체 1장 재발행요청에 1장 성공");
+}
+
+TEST_F(IssueRunTest, SecondCheckFailureClearsOnlyRowsNotIssuedBefore) {
+    // An issued row (column 9 "O") keeps the TAG ID the record builder left.
+    startPrinter("status 00\nstatus repeat=* 13\n");
+    searchAndTick(1, 1);
+    click(window->Btn_Print);
+    EXPECT_EQ(grid().Cells(TagId, 1), "GJA1045000000000010001");
+    EXPECT_EQ(grid().Cells(Issued, 1), "O");
+    EXPECT_TRUE(calls().isEmpty());
+}
+
+TEST_F(IssueRunTest, TestIssueSecondCheckFailureClearsTheNewTagIdOnly) {
+    startPrinter("status 00\nstatus repeat=* 13\n");
+    searchAndTick(1);
+    click(window->Btn_Test);
+    EXPECT_TRUE(grid().Cells(TagId, 1).isEmpty());
+    EXPECT_TRUE(grid().IsChecked(1));
+    EXPECT_EQ(lastBox(), "전체 1장 발행요청에 0장 성공");
+}
+
+TEST_F(IssueRunTest, MissingProcedureEndsTheRunWithTheErrorBox) {
+    startPrinter();
+    harness->settings().FConnectInfo.DB_OWNER = "NOSUCH";
+    searchAndTick(2);
+    click(window->Btn_Print);
+    const QStringList shown = boxes();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(shown.last().startsWith("error\tRFID\t"));
+    EXPECT_FALSE(lastBox().startsWith("전체"));
+    EXPECT_TRUE(harness->lastLogged("AFTER - [").isEmpty());
+    EXPECT_FALSE(window->RunInProgress());
+    EXPECT_TRUE(window->Btn_Sreach->isEnabled());
+}
+
+TEST_F(IssueRunTest, DetailLogSwitchesTheTimingAndCommandLines) {
+    startPrinter();
+    searchAndTick(1);
+    click(window->Btn_Print);
+    for (const QString& line : harness->logLines()) {
+        EXPECT_FALSE(line.contains("소요 시간")) << line.toStdString();
+        EXPECT_FALSE(line.startsWith("Print Command[")) << line.toStdString();
+    }
+    // The serial's entry spans two lines whatever the switch says.
+    QFile log(harness->settings().FPathInfo.PathExe + QDate::currentDate().toString("yyyyMMdd") + "Log.log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains(
+        " TFMain.funGet_SeqNo[select SEQ_SLFRFID_SERIALNO.nextval As SeqNo from dual\r\n] : result = 000000001000\r\n"));
+
+    gDetailLog = true;
+    grid().SetChecked(2, true);
+    click(window->Btn_Print);
+    gDetailLog = false;
+    EXPECT_TRUE(harness->lastLogged("Print Command[").contains("{RB01;05410D1CA071C34D7000000000100101|}"));
+    EXPECT_FALSE(harness->lastLogged("발행 소요 시간_시분초.밀리초:[").isEmpty());
+    EXPECT_FALSE(harness->lastLogged("디비 서버에 업데이트 소요 시간_시분초.밀리초:[").isEmpty());
+}
+
+TEST_F(IssueRunTest, DeleteGoesOnPastARejectedRemoval) {
+    harness->database().FailProcedure("SP_SLARFIDB_TAG_REMOVE", "locked", 1);
+    searchAndTick(3, 1); // three tagged rows
+    click(window->Btn_Delete);
+    EXPECT_EQ(calls().size(), 1);
+    EXPECT_TRUE(grid().Cells(TagId, 1).isEmpty());
+    EXPECT_TRUE(grid().Cells(Issued, 1).isEmpty());
+    EXPECT_EQ(grid().Cells(Processed, 1), "O");
+    EXPECT_FALSE(grid().IsChecked(1));
+    for (int row = 2; row <= 3; ++row) {
+        EXPECT_TRUE(grid().IsChecked(row)) << row;
+        EXPECT_FALSE(grid().Cells(TagId, row).isEmpty()) << row;
+    }
+    EXPECT_EQ(window->Progress_List->value(), 3);
+    EXPECT_FALSE(harness->lastLogged("DELETE - [").isEmpty());
+}
+
+TEST_F(IssueRunTest, HangTagIsReportedWithItsForm) {
+    startPrinter();
+    harness->settings().FConfigInfo.Tag_Form = 1;
+    window->procShow_Config();
+    searchAndTick(1);
+    click(window->Btn_Print);
+    const auto reported = calls();
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_EQ(reported[0].tform, "02");
+    ASSERT_EQ(printJobs().size(), 1);
+    EXPECT_TRUE(printJobs()[0].contains("GJA-104-50-000000001000"));
+    EXPECT_FALSE(printJobs()[0].contains("GJA-104-50-000000001000-01 : "));
+}
+
+TEST_F(IssueRunTest, ReissueWhosePrintJobFailsKeepsTheOldTag) {
+    // The multi-record print gives -2 for a reply too short to be a status.
+    startPrinter("print text:abc\n");
+    harness->settings().FConfigInfo.Print_Kind = 2;
+    searchAndTick(1, 1);
+    click(window->Btn_Reprint);
+    EXPECT_TRUE(calls().isEmpty());
+    EXPECT_EQ(grid().Cells(TagId, 1), "GJA1045000000000010001");
+    EXPECT_EQ(grid().Cells(Issued, 1), "O");
+    EXPECT_TRUE(grid().IsChecked(1));
+    EXPECT_EQ(lastBox(), "전체 1장 재발행요청에 0장 성공");
 }

@@ -115,4 +115,7 @@ TEST(TagRecord, DatesAndAmounts) {
     EXPECT_EQ(regroupAmount("0"), "0");
     EXPECT_THROW(regroupAmount(""), EConvertError);
     EXPECT_THROW(regroupAmount("12a"), EConvertError);
+    EXPECT_THROW(regroupAmount("inf"), EConvertError);
+    EXPECT_THROW(regroupAmount("nan"), EConvertError);
+    EXPECT_THROW(regroupAmount("1e30"), EConvertError);
 }
