@@ -120,17 +120,19 @@ TEST_F(ControlPrinterTest, TheLockedRfidWriteCarriesThePassword) {
 }
 
 TEST_F(ControlPrinterTest, OpenPrinterAgainReplacesTheConnection) {
+    // The printer records opens and closes as it sees them: start once every
+    // earlier session is over.
+    ASSERT_TRUE(test::Eventually([] { return CountEvents("open") == CountEvents("close"); }));
+    const int before = CountEvents("open");
     ControlHost host;
-    const int closesBefore = CountEvents("close");
-    const int opensBefore = CountEvents("open");
     ASSERT_TRUE(Open(host));
     ASSERT_TRUE(Open(host));
-    EXPECT_TRUE(test::Eventually([&] { return CountEvents("close") == closesBefore + 1; }))
+    EXPECT_TRUE(test::Eventually([&] { return CountEvents("open") == before + 2; }));
+    EXPECT_TRUE(test::Eventually([&] { return CountEvents("close") == before + 1; }))
         << "the first connection is closed when the second is handed over";
-    EXPECT_EQ(CountEvents("open"), opensBefore + 2);
     EXPECT_EQ(host.CallLong(L"CheckPrinter"), 255);
     host.CallBool(L"ClosePrinter", {Arg(2)});
-    EXPECT_TRUE(test::Eventually([&] { return CountEvents("close") == closesBefore + 2; }));
+    EXPECT_TRUE(test::Eventually([&] { return CountEvents("close") == before + 2; }));
 }
 
 TEST_F(ControlPrinterTest, OpenPrinterWhereNothingListensFails) {
