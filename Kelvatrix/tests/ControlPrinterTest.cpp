@@ -90,6 +90,9 @@ TEST_F(ControlPrinterTest, PrintCommTagDropsTheRfidSetup) {
                             {Arg(8), Arg(L"3000"), Arg(L"EPC"), Arg(L"USER"), Arg(L"AG1z"), Arg(1)}),
               255);
     EXPECT_EQ(host.CallLong(L"PrintCommTag", {Arg(L"{Z0|}")}), 5);
+    // The printer ends a raw command's request after a quiet gap; the print
+    // waits for it, so that the two stay apart.
+    ASSERT_TRUE(test::Eventually([] { return !Requests().empty() && Requests().back().bytes == "{Z0|}"; }));
     const long length = host.CallLong(L"PrintDataTagE", {Arg(L"A1"), Arg(L"100"), Arg(L"N"), Arg(L"D"),
                                                          Arg(L"S"), Arg(L"NOTE"), Arg(L"E")});
     ASSERT_TRUE(test::Eventually([] { return !Requests().empty() && Requests().back().kind == "print"; }));

@@ -28,9 +28,12 @@ TEST(ControlSerialTest, SetsUpPrintsAndChecksOverTheSerialPort) {
     EXPECT_EQ(host.CallLong(L"CheckPrinter"), 255);
     EXPECT_TRUE(host.CallBool(L"ClosePrinter", {Arg(1)}));
 
-    const std::string received = test::PrinterReceived("serial");
     ASSERT_GT(length, 0);
-    ASSERT_GE(received.size(), static_cast<size_t>(length) + 10);
+    // The printer records what it reads as it reads it.
+    const size_t total = static_cast<size_t>(length) + 10;
+    EXPECT_TRUE(test::Eventually([&] { return test::PrinterReceived("serial").size() >= total; }));
+    const std::string received = test::PrinterReceived("serial");
+    ASSERT_GE(received.size(), total);
     EXPECT_EQ(received.substr(0, 5), "{WS|}");
     const std::string job = received.substr(5, static_cast<size_t>(length));
     EXPECT_NE(job.find("{RB02;USER|}"), std::string::npos) << "the RFID setup goes with the print";

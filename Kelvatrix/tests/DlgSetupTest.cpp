@@ -3,6 +3,7 @@
 // paths, and the RFID module command sent to the simulated printer.
 #include "DlgSetup.h"
 #include "ControlHost.h"
+#include "Eventually.h"
 #include "ModalSteps.h"
 #include "PrinterSim.h"
 #include "Resource.h"
@@ -239,7 +240,9 @@ TEST(DlgSetupTest, SetSendsTheModuleCommandToThePrinter) {
     });
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_TRUE(dialog.messages.empty());
-    EXPECT_EQ(test::PrinterReceived("tcp"), "{Z2;3,42400200054000520+000100000000000|}{Z0|}");
+    const std::string command = "{Z2;3,42400200054000520+000100000000000|}{Z0|}";
+    EXPECT_TRUE(test::Eventually([&] { return test::PrinterReceived("tcp").size() >= command.size(); }));
+    EXPECT_EQ(test::PrinterReceived("tcp"), command);
 }
 
 TEST(DlgSetupTest, ResetWithoutUsbPrinterShowsConnectFailed) {

@@ -40,7 +40,12 @@ trap - EXIT
 
 # What the printer received, request by request.
 record="$(tr '\\' / <<<"${KELVATRIX_TEST_PRINTER_RECORD#Z:}")"
-kinds="$(awk '$4 == "request" { printf "%s ", $5 }' "$record")"
+# The printer records a raw command's request after a quiet gap: wait for it.
+for _ in $(seq 1 100); do
+  kinds="$(awk '$4 == "request" { printf "%s ", $5 }' "$record")"
+  [ "$kinds" = "status print print status command " ] && break
+  sleep 0.05
+done
 [ "$kinds" = "status print print status command " ] || fail "requests were: $kinds"
 hex() { printf '%s' "$1" | od -An -tx1 | tr -d ' \n' | tr a-f A-F; }
 print_a="$(awk '$4 == "request" && $5 == "print" { print $6 }' "$record" | sed -n 1p)"
