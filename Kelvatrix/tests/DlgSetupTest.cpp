@@ -7,6 +7,7 @@
 #include "ModalSteps.h"
 #include "PrinterSim.h"
 #include "Resource.h"
+#include "SysLogTail.h"
 #include "WinFiles.h"
 
 #include <gtest/gtest.h>
@@ -276,6 +277,29 @@ TEST(DlgSetupTest, SetupPrinterSavesOnConfirmOnly) {
     EXPECT_EQ(host.Control().m_SetupInfo.m_FormInfo.nSpeed, 8);
     EXPECT_EQ(test::ReadBytes(kSetupFormPath).size(), sizeof(SETUP_FORM));
     EXPECT_EQ(test::ReadBytes(kSetupPortPath).size(), sizeof(SETUP_PORT));
+    test::RemoveTree("C:\\DODIRO\\SET");
+}
+
+TEST(DlgSetupTest, SetupPrinterLogsAFailedSaveAndKeepsThePortBlock) {
+    test::RemoveTree("C:\\DODIRO\\SET");
+    // A folder where the form block's file belongs: the save cannot write it.
+    CreateDirectoryA("C:\\DODIRO", nullptr);
+    CreateDirectoryA("C:\\DODIRO\\SET", nullptr);
+    CreateDirectoryA(kSetupFormPath, nullptr);
+    test::ControlHost host;
+    test::SysLogTail log;
+    WhenShown([](HWND h) {
+        SelectPage(h, 1);
+        SetDlgItemTextA(h, IDC_EDIT_PORT, "9100");
+        Click(h, IDC_BTN_OK);
+    });
+    host.Control().SetupPrinter(0, nullptr, nullptr);
+    // "환경설정 에러" in the system code page.
+    EXPECT_TRUE(
+        log.Contains("KelvatrixCtl.cpp LINE : 421 MSG : \xC8\xAF\xB0\xE6\xBC\xB3\xC1\xA4 \xBF\xA1\xB7\xAF"))
+        << log.Text();
+    EXPECT_EQ(host.Control().m_SetupInfo.m_PortInfo.nTcpPort, 8000) << "the port block is not taken over";
+    EXPECT_FALSE(test::FileExists(kSetupPortPath));
     test::RemoveTree("C:\\DODIRO\\SET");
 }
 
