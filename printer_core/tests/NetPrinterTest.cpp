@@ -49,9 +49,13 @@ TEST_F(NetPrinterTest, OutPutGivesTheStatusCodeOrZero) {
 }
 
 TEST_F(NetPrinterTest, NoReplyGivesAnEmptyReply) {
-    startPrinter(QStringLiteral("status none\nprint none\n"));
+    startPrinter(QStringLiteral("status none\nprint repeat=2 none\n"));
     EXPECT_EQ(TNetObj::OutPutStatusCheck(kStatusRequest), QString());
     EXPECT_EQ(TNetObj::OutPutPrintEx(kPrintJob, 3), PRT_OK);
+    // The follow-up of a print job ends after sending.
+    EXPECT_EQ(TNetObj::OutPutPrint(kPrintJob, 3), PRT_OK);
+    EXPECT_TRUE(ui.logsStartingWith("auto status").isEmpty());
+    EXPECT_EQ(printer.requests("tcp"), QStringList({"status", "print", "print"}));
     EXPECT_TRUE(ui.messages.isEmpty());
 }
 

@@ -104,6 +104,24 @@ TEST_F(PrtObjTest, ConnectionFailureEndsTheCheckAtOnce) {
     EXPECT_EQ(ui.messages, QStringList({kOffline}));
 }
 
+TEST_F(PrtObjTest, SendFailureOfTheFirstQueryEndsTheCheckAtOnce) {
+    startPrinter(QStringLiteral("status close\n"));
+    EXPECT_EQ(TPrtObj::OutPutStatusCheck(kStatusRequest, 1, true), 0);
+    EXPECT_EQ(printer.requests("tcp"), QStringList({"status"})); // no repeats
+    EXPECT_TRUE(ui.logsStartingWith("status").isEmpty());
+    ASSERT_EQ(ui.messages.size(), 1); // the connection's own
+    EXPECT_TRUE(ui.messages[0].startsWith("Ansi SendReceiveDevice Error [ ")) << ui.messages[0].toStdString();
+}
+
+TEST_F(PrtObjTest, EveryQueryReadsPrintOutAfresh) {
+    startPrinter(QStringLiteral("tcp status 00,0002\n"), false, true);
+    // The setting changes while the check waits between two polls.
+    ui.onPump = [this] { useUsb(); };
+    EXPECT_EQ(TPrtObj::OutPutStatusCheck(kStatusRequest, 1, true), PRT_OK);
+    EXPECT_EQ(printer.requests("tcp"), QStringList({"status"}));
+    EXPECT_EQ(printer.requests("usb"), QStringList({"status"}));
+}
+
 TEST_F(PrtObjTest, OutPutJudgesTheStatusText) {
     startPrinter(QStringLiteral("status 00\nstatus 01\nstatus 13\nstatus 41\nstatus 01\n"));
     EXPECT_EQ(TPrtObj::OutPut(kStatusRequest, true), PRT_OK);
@@ -194,6 +212,16 @@ TEST_F(PrtObjTest, ExCheckConnectionFailure) {
     EXPECT_EQ(ui.logs.last(), "8번째 데이타 에러 :NG");
     EXPECT_EQ(ui.messages, QStringList({kOffline}));
     EXPECT_EQ(TPrtObj::OutPutStatusCheckEx(kStatusRequest, 8, false), PRT_OK);
+}
+
+TEST_F(PrtObjTest, ExCheckJudgesAFailedPollAsNg) {
+    startPrinter(QStringLiteral("status 02\nstatus close\n"));
+    EXPECT_EQ(TPrtObj::OutPutStatusCheckEx(kStatusRequest, 5, true), 0);
+    EXPECT_EQ(ui.logsStartingWith("status["), QStringList({"status[2, 5, 27, 29, 40, 41, 60]:-2"}));
+    EXPECT_EQ(ui.logsStartingWith("sResult:").last(), "sResult:-2");
+    EXPECT_EQ(ui.logs.last(), "5번째 데이타 에러 :NG");
+    ASSERT_EQ(ui.messages.size(), 1); // the connection's own
+    EXPECT_TRUE(ui.messages[0].startsWith("Ansi SendReceiveDevice Error [ ")) << ui.messages[0].toStdString();
 }
 
 TEST_F(PrtObjTest, ExCheckGivesUpOnRepliesWithoutRecords) {
