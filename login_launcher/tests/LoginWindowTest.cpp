@@ -189,6 +189,21 @@ TEST_F(LoginWindow, FocusStartsInTheIdAndEnterMovesOn) {
     EXPECT_EQ(QApplication::focusWidget(), w.RB_NTIS);
 }
 
+TEST_F(LoginWindow, EnterOnAFocusedButtonPressesIt) {
+    TFLOGIN& w = Open();
+    QApplication::setActiveWindow(&w);
+    w.Btn_Login->setFocus();
+    QTest::keyClick(w.Btn_Login, Qt::Key_Return);
+    EXPECT_EQ(tree.Messages(), QStringList{Notice("ID를 입력하십시요")});
+    ASSERT_TRUE(window);
+
+    window->Btn_Close->setFocus();
+    QTest::keyClick(window->Btn_Close, Qt::Key_Enter);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(window);
+    EXPECT_FALSE(QFile::exists(tree.ConfigIni()));
+}
+
 TEST_F(LoginWindow, FillsTheFieldsFromConnectInfoButNotTheUserId) {
     LauncherTree::WriteFile(tree.ConfigIni(),
                             "[CONNECTINFO]\r\nDB_IP=10.1.2.3\r\nDB_PORT=1521\r\nDB_SID=ORCL\r\n"
@@ -308,6 +323,34 @@ TEST_F(LoginWindow, UnknownUserIsRefusedAndNothingIsWritten) {
         EXPECT_TRUE(window->AD_Con.Connected());
     }
     EXPECT_EQ(Config(), kOtherSections);
+    EXPECT_FALSE(PelkoraStarted());
+}
+
+TEST_F(LoginWindow, EachAttemptConnectsAfreshWithTheFieldsAsTyped) {
+    TestDatabase db;
+    Open();
+    Fields f = FieldsFor(db, " o'neil ");
+    Fill(f);
+    Login();
+    EXPECT_EQ(tree.Messages(), QStringList{Notice("해당 아이디가 존재하지 않습니다.")});
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->AD_Con.Params, rfid::db::ConnectionParams(f.ip, f.port, f.sid, f.user, f.password));
+    // The ID as typed, blanks kept, its quote doubled inside the literal.
+    EXPECT_EQ(window->AD_Qry.SentText(), "select * from slfanrfidauth where usr_sid = ' o''neil '");
+
+    // Connected by the last attempt, the next one still connects with its own
+    // fields, which are not trimmed either.
+    QFile::remove(tree.MessageLog());
+    f.password = "not-the-password";
+    f.ip = " " + f.ip + " ";
+    Fill(f);
+    Login();
+    EXPECT_EQ(tree.Messages(), QStringList{Notice("DB설정 정보를 확인하세요")});
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(window->AD_Con.Connected());
+    EXPECT_EQ(window->AD_Con.Params, rfid::db::ConnectionParams(f.ip, f.port, f.sid, f.user, f.password));
+    EXPECT_TRUE(window->AD_Con.Params[3].contains("(HOST = " + f.ip + ")"));
+    EXPECT_FALSE(QFile::exists(tree.ConfigIni()));
     EXPECT_FALSE(PelkoraStarted());
 }
 
