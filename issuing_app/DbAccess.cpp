@@ -249,8 +249,10 @@ void TADConnection::EnsureConnected() {
 QString TADField::AsString() const {
     if (mValue.isNull())
         return {};
+    // As the platform writes a floating-point value: at most 15 significant
+    // digits, so a stored 0.1 reads "0.1".
     if (mValue.typeId() == QMetaType::Double)
-        return QString::number(mValue.toDouble(), 'g', 17);
+        return QString::number(mValue.toDouble(), 'g', 15);
     return mValue.toString();
 }
 

@@ -571,6 +571,7 @@ void TFMain::proOraLoad() {
     q.SQL.Add(s);
     q.Open();
     fillGridFromQuery();
+    SG_ListAutoSize();
     Ed_Total->setText(QString::number(q.RecordCount()));
     const bool none = q.RecordCount() == 0;
     q.Close();
@@ -595,7 +596,8 @@ void TFMain::fillGridFromQuery() {
               depoPlc = field("depo_plc"), chgYmd = field("chg_ymd"), deptNm = field("dept_nm"),
               updateDate = field("update_date");
 
-    SG_List->BeginUpdate();
+    // A value that cannot be read ends the search part-way; the update still ends.
+    TGridUpdate update(*SG_List);
     SG_List->ClearDataCells(WorkGridCol::Check);
     SG_List->SetRowCount(2);
     RegisterRecord r;
@@ -618,8 +620,6 @@ void TFMain::fillGridFromQuery() {
         r.updateDate = q.Field(updateDate).AsString();
         putRegisterRow(*SG_List, k, r);
     }
-    SG_List->EndUpdate();
-    SG_ListAutoSize();
 }
 
 void TFMain::SG_ListAutoSize() {
@@ -656,11 +656,10 @@ void TFMain::Btn_SetClick() {
             rfid::ui::ShowMessage(QStringLiteral("전체 범위를 초과 하였습니다."), this);
             return;
         }
-        SG_List->BeginUpdate();
+        TGridUpdate update(*SG_List);
         SG_List->SetAllChecked(false);
         for (int row = s; row <= e; ++row)
             SG_List->SetChecked(row, true);
-        SG_List->EndUpdate();
         break;
     }
     default:

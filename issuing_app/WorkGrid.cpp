@@ -80,9 +80,13 @@ void TStringGrid::SetCells(int col, int row, const QString& text) {
 }
 
 void TStringGrid::ClearDataCells(int fromCol) {
-    for (int row = 1; row < m_rowCount; ++row)
+    const bool boxesToo = m_checkCol >= std::max(fromCol, 0);
+    for (int row = 1; row < m_rowCount; ++row) {
         for (int col = std::max(fromCol, 0); col < m_colCount; ++col)
             m_cells[at(col, row)].clear();
+        if (boxesToo && m_boxes[size_t(row)] == Box::On)
+            m_boxes[size_t(row)] = Box::Off;
+    }
     rowsChanged(1, m_rowCount - 1);
 }
 

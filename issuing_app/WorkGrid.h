@@ -25,7 +25,8 @@ public:
 
     QString Cells(int col, int row) const;
     void SetCells(int col, int row, const QString& text);
-    // Empties columns fromCol..ColCount-1 of every row below the header.
+    // Empties columns fromCol..ColCount-1 of every row below the header; when
+    // that takes in the check column, its boxes stay but are unticked.
     void ClearDataCells(int fromCol);
 
     // Check boxes live in one column, chosen by AddCheckBoxColumn.
@@ -83,4 +84,17 @@ private:
     bool m_operatorLocked = false;
     std::vector<QString> m_cells;
     std::vector<Box> m_boxes;
+};
+
+// An update of a grid for the length of a scope: the update ends however the
+// scope is left, so an error while filling never leaves the view frozen.
+class TGridUpdate {
+public:
+    explicit TGridUpdate(TStringGrid& grid) : m_grid(grid) { m_grid.BeginUpdate(); }
+    ~TGridUpdate() { m_grid.EndUpdate(); }
+    TGridUpdate(const TGridUpdate&) = delete;
+    TGridUpdate& operator=(const TGridUpdate&) = delete;
+
+private:
+    TStringGrid& m_grid;
 };

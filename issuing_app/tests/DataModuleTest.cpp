@@ -198,6 +198,17 @@ TEST_F(DataModule, QueryReadsRowsFieldsAndNulls) {
     EXPECT_EQ(dm.AD_Qry.FieldByName("dept_nm").AsString(), "");
 }
 
+TEST_F(DataModule, NumbersReadAsTextAsThePlatformWritesThem) {
+    dm.AD_Con.Params = GoodParams();
+    dm.AD_Qry.SQL.SetText("select 0.1::float8 as f, 12.30::numeric(10,2) as n, 1234567::numeric(15) as w, "
+                          "-2.5::float8 as m");
+    dm.AD_Qry.Open();
+    EXPECT_EQ(dm.AD_Qry.FieldByName("f").AsString(), "0.1");
+    EXPECT_EQ(dm.AD_Qry.FieldByName("n").AsString(), "12.3");
+    EXPECT_EQ(dm.AD_Qry.FieldByName("w").AsString(), "1234567");
+    EXPECT_EQ(dm.AD_Qry.FieldByName("m").AsString(), "-2.5");
+}
+
 TEST_F(DataModule, RejectedStatementRaisesTheDatabasesMessage) {
     dm.AD_Con.Params = GoodParams();
     dm.AD_Qry.SQL.SetText("select * from slfanrfiddept where dept_nm like '%a'b%'");

@@ -307,6 +307,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MainWindowTest, NoResultShowsTheNoticeAndKeepsOneEmptyRow) {
     search();
     ASSERT_EQ(grid().RowCount(), 7);
+    QTest::mouseClick(window->Btn_Set, Qt::LeftButton); // "전체": every row ticked
+    ASSERT_EQ(window->funGet_CheckCount(), 6);
     window->Ed_PurcSno->setText("999999");
     search();
     EXPECT_EQ(boxes(), (QStringList{"notice\tRFID\t조회된 내역이 없습니다."}));
@@ -314,6 +316,30 @@ TEST_F(MainWindowTest, NoResultShowsTheNoticeAndKeepsOneEmptyRow) {
     EXPECT_EQ(grid().Cells(0, 1), "1"); // column 0 keeps its earlier text
     EXPECT_EQ(grid().Cells(3, 1), "");
     EXPECT_EQ(window->Ed_Total->text(), "0");
+    // The empty row keeps its box, unticked: no run can take it.
+    EXPECT_TRUE(grid().HasCheckBox(1));
+    EXPECT_EQ(window->funGet_CheckCount(), 0);
+}
+
+TEST_F(MainWindowTest, UnreadableAmountEndsTheSearchAndTheGridStillShowsTheNext) {
+    harness->database().Exec("ALTER TABLE slfanrfidmaster ALTER COLUMN chg_amt TYPE varchar(20)");
+    harness->database().Exec("UPDATE slfanrfidmaster SET chg_amt = '12만원' WHERE purc_sno = '201604050001'");
+    search();
+    const QStringList shown = boxes();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith("error\tRFID\t")) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains("12만원")) << shown[0].toStdString();
+    // The search ended at the third record: two rows filled, the third added.
+    EXPECT_EQ(grid().RowCount(), 4);
+    EXPECT_EQ(grid().Cells(3, 2), "201503120002");
+    EXPECT_EQ(grid().Cells(3, 3), "");
+    EXPECT_EQ(window->SG_ListView->verticalHeader()->count(), 3);
+
+    harness->database().Exec("UPDATE slfanrfidmaster SET chg_amt = '120000' WHERE purc_sno = '201604050001'");
+    search();
+    EXPECT_EQ(grid().RowCount(), 7);
+    EXPECT_EQ(window->SG_ListView->verticalHeader()->count(), 6);
+    EXPECT_EQ(window->SG_ListView->model()->index(2, 8).data().toString(), "120,000");
 }
 
 TEST_F(MainWindowTest, RejectedSearchLeavesTheGridAndShowsTheError) {

@@ -5,6 +5,8 @@
 
 #include <QSignalSpy>
 
+#include <stdexcept>
+
 namespace {
 
 TStringGrid& freshWorkGrid() {
@@ -115,11 +117,36 @@ TEST(TStringGrid, ClearDataCellsKeepsColumnZeroAndHeader) {
     g.SetCells(0, 1, "7");
     g.SetCells(13, 1, "O");
     g.SetCells(5, 1, "책상");
+    g.SetChecked(1, true);
+    g.SetChecked(0, true);
     g.ClearDataCells(1);
     EXPECT_EQ(g.Cells(0, 1), "7");
     EXPECT_EQ(g.Cells(13, 1), "");
     EXPECT_EQ(g.Cells(5, 1), "");
     EXPECT_EQ(g.Cells(5, 0), "물품명");
+    // Clearing the check column unticks its boxes and keeps them; the header's stays.
+    EXPECT_TRUE(g.HasCheckBox(1));
+    EXPECT_FALSE(g.IsChecked(1));
+    EXPECT_TRUE(g.IsChecked(0));
+
+    g.SetChecked(1, true);
+    g.ClearDataCells(2); // right of the check column: ticks stay
+    EXPECT_TRUE(g.IsChecked(1));
+}
+
+TEST(TStringGrid, UpdateScopeEndsTheUpdateWhenAnErrorLeavesIt) {
+    TStringGrid& g = freshWorkGrid();
+    QSignalSpy resets(&g, &QAbstractItemModel::modelReset);
+    QSignalSpy inserts(&g, &QAbstractItemModel::rowsInserted);
+    try {
+        TGridUpdate update(g);
+        g.AddRow();
+        throw std::runtime_error("unreadable value");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(resets.count(), 1);
+    g.AddRow(); // outside any update again: the view hears of it at once
+    EXPECT_EQ(inserts.count(), 1);
 }
 
 TEST(WorkGridLayout, AlignmentRule) {
