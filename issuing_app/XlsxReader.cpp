@@ -64,7 +64,9 @@ public:
                 break;
             data.append(buffer, qsizetype(n));
         }
-        const pugi::xml_parse_result parsed = doc.load_buffer(data.constData(), size_t(data.size()));
+        // A text of blanks only is a cell's whole value; blanks between elements are not.
+        const pugi::xml_parse_result parsed = doc.load_buffer(
+            data.constData(), size_t(data.size()), pugi::parse_default | pugi::parse_ws_pcdata_single);
         if (!parsed)
             Fail(mPath, QStringLiteral("%1: %2").arg(name, QString::fromUtf8(parsed.description())));
         return true;

@@ -161,6 +161,7 @@ TEST_F(MainSpreadsheet, LookUpFillsFoundSerialsAndReportsMissingAndDisposedOnes)
     EXPECT_EQ(window->Ed_Total->text(), "2");
     EXPECT_EQ(window->Progress_List->maximum(), 7);
     EXPECT_EQ(window->Progress_List->value(), 7);
+    EXPECT_TRUE(window->SG_ListView->isColumnHidden(WorkGridCol::Processed));
     // One statement per non-empty serial, each logged with the line break the
     // statement text ends in.
     const QString log = RawLog();

@@ -69,6 +69,22 @@ TEST_F(SpreadsheetFiles, XlsxWrittenTableReadsBackCellForCell) {
     EXPECT_EQ(Rows(ReadXlsx(path)), Rows(table));
 }
 
+TEST_F(SpreadsheetFiles, CellsOfBlanksOnlyKeepTheirBlanks) {
+    // A cell holding only blanks is a value like any other: it is not empty.
+    const SheetTable table = Table({{"a", " ", "b"}, {"", "   ", "  x "}});
+    const QString path = Path("blanks.xlsx");
+    WriteXlsx(path, table);
+    EXPECT_EQ(Rows(ReadXlsx(path)), Rows(table));
+    const QString inlined = MakeXlsx(
+        "inline-blank.xlsx",
+        [](lxw_workbook* wb) {
+            lxw_worksheet* s = workbook_add_worksheet(wb, nullptr);
+            worksheet_write_string(s, 0, 0, " ", nullptr);
+        },
+        true);
+    EXPECT_EQ(Rows(ReadXlsx(inlined)), (std::vector<QStringList>{{" "}}));
+}
+
 TEST_F(SpreadsheetFiles, WriterStoresTextCellsAsTextAndPlainNumbersAsNumbers) {
     const SheetTable table = Table({{"구입일련번호", "7", "007"}, {"123", "12", "x"}});
     const QString path = Path("kinds.xlsx");
