@@ -109,6 +109,24 @@ QString libpqValue(const QString& value) {
     return "'" + escaped + "'";
 }
 
+// One database call as the connection's OnBusy hears of it.
+class BusyScope {
+public:
+    explicit BusyScope(const TADConnection& connection) : mHook(connection.OnBusy) {
+        if (mHook)
+            mHook(true);
+    }
+    ~BusyScope() {
+        if (mHook)
+            mHook(false);
+    }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    const std::function<void(bool)> mHook;
+};
+
 QString upperName(const QString& name) {
     return name.toUpper();
 }
@@ -168,6 +186,7 @@ QString TADConnection::Param(const QString& name) const {
 void TADConnection::Open() {
     if (Connected())
         return;
+    const BusyScope busy(*this);
     if (mDb.isValid()) {
         mDb = QSqlDatabase();
         QSqlDatabase::removeDatabase(mName);
@@ -278,6 +297,7 @@ void TADQuery::ExecSQL() {
 
 void TADQuery::Run(bool readRows) {
     Close();
+    const BusyScope busy(mConnection);
     mConnection.EnsureConnected();
     QSqlDatabase& db = mConnection.Database();
     mSent = isPostgres(db) ? translateForPostgres(SQL.Statement()) : SQL.Statement();
@@ -365,6 +385,7 @@ void TADStoredProc::FillParams() {
     const QString name = dot < 0 ? full : full.mid(dot + 1);
     if (name.isEmpty())
         throw EDatabaseError(QStringLiteral("Stored procedure name is empty"));
+    const BusyScope busy(mConnection);
     mConnection.EnsureConnected();
     if (isPostgres(mConnection.Database()))
         FillParamsPostgres(owner, name);
@@ -461,6 +482,7 @@ QVariant TADStoredProc::ParamValue(const QString& name) const {
 }
 
 void TADStoredProc::Execute() {
+    const BusyScope busy(mConnection);
     if (!mPrepared)
         Prepare();
     mConnection.EnsureConnected();

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <vector>
 
 class EDatabaseError : public EAppError {
@@ -77,6 +78,10 @@ public:
     // "Name=Value" lines: DriverID, User_Name, Password, DataBase.
     QStringList Params;
     bool LoginPrompt = false;
+    // Told when a database call (a connect, a statement, a procedure's
+    // description or call) begins (true) and when it ends (false), however it
+    // ends; calls can nest.
+    std::function<void(bool busy)> OnBusy;
 
     // Connects with Params; raises EDatabaseError when the connect fails.
     void Open();

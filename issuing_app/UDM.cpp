@@ -2,10 +2,29 @@
 
 #include "UCommon.h"
 
+#include <QCursor>
+#include <QGuiApplication>
+
 TDM* DM = nullptr;
+
+namespace {
+
+// The wait cursor while a database call runs (a program without windows has
+// no cursor to change).
+void showWaitCursor(bool busy) {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
+    if (busy)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
+}
+
+} // namespace
 
 TDM::TDM() : AD_Qry(AD_Con), AD_SProc(AD_Con) {
     AD_Con.LoginPrompt = false;
+    AD_Con.OnBusy = showWaitCursor;
 }
 
 void TDM::DataModuleCreate() {

@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 using rfid::testdb::TestDatabase;
 
 namespace {
@@ -332,6 +335,39 @@ TEST_F(DataModule, FailingProcedureRaisesAndChangesNothing) {
     db.ClearProcedureFailures();
     callPrint(dm.AD_SProc, "VOVIV", {"P", "05410DX", "ip", "201503120001", "01", "u"});
     EXPECT_EQ(db.ProcedureCalls().size(), 2);
+}
+
+TEST_F(DataModule, EveryDatabaseCallIsBracketedForTheWaitCursor) {
+    int depth = 0, calls = 0, deepest = 0;
+    dm.AD_Con.OnBusy = [&](bool busy) {
+        depth += busy ? 1 : -1;
+        calls += busy;
+        deepest = std::max(deepest, depth);
+    };
+    const auto bracketed = [&](const char* what, const std::function<void()>& action) {
+        const int before = calls;
+        try {
+            action();
+        } catch (const EAppError&) {
+        }
+        EXPECT_GT(calls, before) << what;
+        EXPECT_EQ(depth, 0) << what; // ended, also when the call failed
+    };
+    dm.AD_Con.Params = ParamsFor("", "", "", "", "");
+    bracketed("failed connect", [&] { dm.AD_Con.Open(); });
+    dm.AD_Con.Params = GoodParams();
+    bracketed("connect", [&] { dm.AD_Con.Open(); });
+    dm.AD_Qry.SQL.SetText("select 1 as one from dual");
+    bracketed("query", [&] { dm.AD_Qry.Open(); });
+    dm.AD_Qry.SQL.SetText("select * from no_such_table");
+    bracketed("rejected query", [&] { dm.AD_Qry.Open(); });
+    dm.AD_SProc.StoredProcName = "VOVIV.SP_SLARFIDB_TAG_PRINT";
+    bracketed("procedure description", [&] { dm.AD_SProc.FillParams(); });
+    bracketed("procedure call", [&] { callPrint(dm.AD_SProc, "VOVIV", {"P", "T", "ip", "1", "01", "u"}); });
+    dm.AD_Con.Close();
+    dm.AD_Qry.SQL.SetText("select 1 as one from dual");
+    bracketed("query that connects again", [&] { dm.AD_Qry.Open(); });
+    EXPECT_EQ(deepest, 2); // the automatic connect inside the query
 }
 
 TEST_F(DataModule, MissingProcedureOrParameterRaisesBeforeExecute) {

@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCursor>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -460,6 +462,26 @@ TEST_F(MainWindowTest, RunInProgressRefusesSearchRangeAndGridChanges) {
     window->Btn_SreachClick();
     EXPECT_EQ(grid().RowCount(), 3);
     EXPECT_TRUE(window->Btn_Sreach->isEnabled());
+}
+
+TEST_F(MainWindowTest, DatabaseCallsShowTheWaitCursor) {
+    QList<Qt::CursorShape> during;
+    const auto show = DM->AD_Con.OnBusy;
+    DM->AD_Con.OnBusy = [&](bool busy) {
+        if (show)
+            show(busy);
+        if (busy)
+            during << (QGuiApplication::overrideCursor() ? QGuiApplication::overrideCursor()->shape()
+                                                         : Qt::ArrowCursor);
+    };
+    search();
+    ASSERT_FALSE(during.isEmpty());
+    EXPECT_EQ(during, QList<Qt::CursorShape>(during.size(), Qt::WaitCursor));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    harness->database().Exec("ALTER TABLE slfanrfidmaster RENAME TO slfanrfidmaster_gone");
+    search(); // a rejected statement gives the cursor back too
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(MainWindowTest, CoreUiGoesThroughTheWindow) {
