@@ -185,12 +185,14 @@ TEST_F(MainSpreadsheet, ARejectedLookUpStatementEndsTheLookUpAfterItsLogLine) {
 
 TEST_F(MainSpreadsheet, LookUpOfAHeaderOnlyFileGivesAnEmptyGridAndNoMessage) {
     window->Btn_Sreach->click();
+    grid().SetChecked(1, true);
     const QString path = FilePath("header.xlsx");
     WriteXlsx(path, Table({{"순번", "", "TAG ID", "구입일련번호"}}));
     LookUp(kWorkbooks, path);
     EXPECT_TRUE(boxes().isEmpty()) << boxes().join("\n").toStdString();
     EXPECT_EQ(grid().RowCount(), 2);
     EXPECT_EQ(Row(1).mid(1), QStringList(14, ""));
+    EXPECT_EQ(grid().CheckedCount(), 0) << "an empty row left ticked would be issued";
     EXPECT_EQ(window->Ed_Total->text(), "0");
 }
 
