@@ -22,7 +22,7 @@ const QString kTagRemove = QStringLiteral(".SP_SLARFIDB_TAG_REMOVE");
 
 } // namespace
 
-TProceureExeForm::TProceureExeForm(QWidget* parent) : QDialog(parent) {
+TProceureExeForm::TProceureExeForm(QWidget* parent) : TFormDialog(parent) {
     setObjectName(QStringLiteral("ProceureExeForm"));
     setWindowTitle(QStringLiteral("프로시저실행"));
     resize(695, 563);

@@ -4,13 +4,13 @@
 // lists what it sent in the memo.
 #include "StoredProcCall.h"
 
-#include <QDialog>
+#include "FormDialog.h"
 
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
-class TProceureExeForm : public QDialog {
+class TProceureExeForm : public TFormDialog {
     Q_OBJECT
 public:
     explicit TProceureExeForm(QWidget* parent = nullptr);

@@ -170,7 +170,7 @@ private:
 };
 } // namespace
 
-TFConfig::TFConfig(QWidget* parent) : QDialog(parent) {
+TFConfig::TFConfig(QWidget* parent) : TFormDialog(parent) {
     setObjectName(QStringLiteral("FConfig"));
     setWindowTitle(u("환경설정"));
     setFont(QFont(QStringLiteral("NanumGothic"), 9));
@@ -399,7 +399,7 @@ bool TFConfig::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    return QDialog::eventFilter(watched, event);
+    return TFormDialog::eventFilter(watched, event);
 }
 
 // --- settings in and out ------------------------------------------------------------------

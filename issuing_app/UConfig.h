@@ -4,7 +4,8 @@
 // saves them to CONFIG.INI and sends the printer its RFID and ribbon setup
 // commands. It holds no data of its own: every value lives in its controls
 // until it is copied into gIni.
-#include <QDialog>
+#include "FormDialog.h"
+
 #include <QString>
 
 #include <functional>
@@ -18,7 +19,7 @@ class TRadioGroup;
 struct ConfigEntries;
 struct ConfigPicks;
 
-class TFConfig : public QDialog {
+class TFConfig : public TFormDialog {
     Q_OBJECT
 public:
     // Builds the controls with their design values, then loads gIni into

@@ -33,7 +33,7 @@ QString QueryTextProblem(const QStringList& lines) {
     return QStringLiteral("쿼리문이 잘못 되었습니다.(from)");
 }
 
-TFDBQuery::TFDBQuery(QWidget* parent) : QDialog(parent) {
+TFDBQuery::TFDBQuery(QWidget* parent) : TFormDialog(parent) {
     setObjectName(QStringLiteral("FDBQuery"));
     setWindowTitle(QStringLiteral("DB쿼리"));
     resize(878, 659);

@@ -1,7 +1,8 @@
 #pragma once
 // The free query window: runs a SELECT typed by the operator on the data
 // module's shared query and shows the rows in a grid.
-#include <QDialog>
+#include "FormDialog.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -17,7 +18,7 @@ QStringList MemoLines(const QString& text);
 // line at all, "select" in the first line, "from" in some line (any case).
 QString QueryTextProblem(const QStringList& lines);
 
-class TFDBQuery : public QDialog {
+class TFDBQuery : public TFormDialog {
     Q_OBJECT
 public:
     explicit TFDBQuery(QWidget* parent = nullptr);

@@ -205,6 +205,15 @@ TEST_F(ConfigWindow, EnterMovesToTheNextControlAndPressesNoButton) {
     EXPECT_TRUE(w.isVisible());
 }
 
+TEST_F(ConfigWindow, EscapeNeitherClosesTheWindowNorDropsWhatWasTyped) {
+    TFConfig& w = open();
+    type(w.Ed_Serial_No, "0099");
+    QTest::keyClick(w.Ed_Serial_No, Qt::Key_Escape);
+    QTest::keyClick(&w, Qt::Key_Escape);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.Ed_Serial_No->text(), "0099");
+}
+
 TEST_F(ConfigWindow, SaveWritesEveryKeyAndKeepsTheRest) {
     writeIni(sampleIni());
     TFConfig& w = open();

@@ -4,6 +4,7 @@
 #include "ToolWindowFixture.h"
 #include "UDBQuery.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -117,6 +118,24 @@ TEST_F(QueryWindow, ClearEmptiesTheMemoOnly) {
     form.QueryDelete->click();
     EXPECT_EQ(form.QueryCmdMemo->toPlainText(), "");
     EXPECT_EQ(form.Cell(1, 0), "code_id");
+}
+
+void PressEscape(QWidget* target) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &press);
+}
+
+TEST_F(QueryWindow, EscapeLeavesBothWindowsOpen) {
+    TProceureExeForm procedures;
+    for (QDialog* w : std::initializer_list<QDialog*>{&form, &procedures}) {
+        w->show();
+        PressEscape(w);
+        EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
+    }
+    PressEscape(form.QueryCmdMemo);
+    PressEscape(procedures.TAGIDEdit);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(procedures.isVisible());
 }
 
 TEST_F(QueryWindow, OpenedModalAndFreedWhenClosed) {
