@@ -55,6 +55,28 @@ struct RAdjustInfo {
     int RBN_ADJ_BK = 0;
 };
 
+// The printed data of one tag, filled by the main window from a grid row and
+// passed by value to the builders.
+struct RLabelInfo {
+    QString Seq_No;     // tag serial, 12 digits
+    QString Tag_HD;     // tag header ("05410D")
+    QString Organ_CD;   // organisation code, 8 characters
+    QString Expand_CD;  // "01" LOCK, "00" UNLOCK
+    QString Organ_Name; // organisation name (label footer)
+    QString Purc_SeqNo; // purchase serial number (hang tag)
+    QString Cat_No;     // classification and specification number, joined by "-"
+    QString Siz_No;
+    QString Cat_Name; // article name, already in two-byte codes
+    QString Siz_Name; // size name, already in two-byte codes and cut
+    QString Chg_Amt;  // acquisition amount with digit grouping
+    QString Purc_Ymd; // purchase date "YYYY-MM-DD"
+    QString Notice;   // management text
+    QString PC_Lock;  // lock code of the EPC write: "L36" LOCK, "L00" UNLOCK
+    QString USER_Lock;
+    QString PC_DATA;
+    QString EPC_PW;
+};
+
 // The path rule: PathDefault is the parent of programFile's folder (a program
 // in the root folder keeps the root), PathExe = PathDefault + "EXE/",
 // IniFileInfo = PathExe + "CONFIG.INI".

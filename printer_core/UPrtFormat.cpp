@@ -24,7 +24,7 @@ QString signedNumber(int value, int width) {
 }
 
 // A coordinate or label size: padded to 4, without a separate sign.
-QString coordinate(int value) {
+QString coordinate(qint64 value) {
     return paddedNumber(value, 4);
 }
 
@@ -113,8 +113,9 @@ private:
         return {};
     }
 
-    int mX;
-    int mY;
+    // Wide enough that an offset added to any configured position stays exact.
+    qint64 mX;
+    qint64 mY;
     bool mSa4t;
     QString mText;
 };

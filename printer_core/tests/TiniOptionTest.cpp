@@ -264,6 +264,14 @@ TEST_F(Settings, Utf16FileIsReadAndWrittenAsUtf16) {
     EXPECT_EQ(TiniOption(program()).FConfigInfo.Print_TopLine, u("한글"));
 }
 
+TEST(LabelRecord, SeventeenTextsBesideTheSettingsRecords) {
+    // Reached through this header alone, like the settings records.
+    static_assert(sizeof(RLabelInfo) == 17 * sizeof(QString));
+    const RLabelInfo info;
+    EXPECT_TRUE(info.Seq_No.isEmpty());
+    EXPECT_TRUE(info.EPC_PW.isEmpty());
+}
+
 TEST(FmtAdd, RightAlignsAndCutsFromTheFront) {
     const std::tuple<int, int, char, const char*> cases[] = {{7, 3, '0', "007"},
                                                              {1234, 3, '0', "234"},

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -420,6 +421,13 @@ TEST_F(PrtFormatTest, NegativeAndWideCoordinatesAreWrittenWhole) {
     cfg().Print_XPos = 9500;
     cfg().Print_YPos = -200;
     EXPECT_TRUE(funMake_LabelCmd(1, info, kEpc, false).contains("{LC;9560,0-80,10380,0080,1,2,010|}"));
+    // Positions at the ends of the Integer range: the offset is added exactly.
+    cfg().Print_XPos = std::numeric_limits<int>::max();
+    cfg().Print_YPos = std::numeric_limits<int>::min();
+    EXPECT_TRUE(funMake_LabelCmd(1, info, kEpc, false)
+                    .contains("{LC;2147483707,-2147483528,2147484527,-2147483368,1,2,010|}"));
+    EXPECT_TRUE(funMake_HangTagCmd(1, info, kEpc, false)
+                    .contains("{PC011;2147484052,-2147483458,07,07,H,00,B,+0000000000|}"));
 }
 
 struct AmountCase {
