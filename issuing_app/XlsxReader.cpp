@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <pugixml.hpp>
 #include <zip.h>
@@ -112,15 +113,35 @@ pugi::xml_attribute RelId(const pugi::xml_node& node) {
     return {};
 }
 
+// A character XML cannot carry (a carriage return, a control character) is
+// stored as "_xHHHH_", and an underscore that would start such a form as
+// "_x005F_"; this gives the text back.
+QString UnescapedCellText(const char* stored) {
+    QString text = Utf8(stored);
+    if (!text.contains(QLatin1String("_x")))
+        return text;
+    static const QRegularExpression escape(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
+    QString out;
+    qsizetype from = 0;
+    for (auto it = escape.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += QStringView(text).mid(from, m.capturedStart() - from);
+        out += QChar(char16_t(m.captured(1).toUShort(nullptr, 16)));
+        from = m.capturedEnd();
+    }
+    out += QStringView(text).mid(from);
+    return out;
+}
+
 // Text of a string item: its own <t>, or its rich-text runs' <t> in order;
 // phonetic runs are not part of the value.
 QString StringItemText(const pugi::xml_node& si) {
     QString text;
     for (pugi::xml_node c = si.first_child(); c; c = c.next_sibling()) {
         if (IsNamed(c, "t"))
-            text += Utf8(c.text().get());
+            text += UnescapedCellText(c.text().get());
         else if (IsNamed(c, "r"))
-            text += Utf8(Child(c, "t").text().get());
+            text += UnescapedCellText(Child(c, "t").text().get());
     }
     return text;
 }
@@ -312,8 +333,9 @@ SheetTable ReadXlsx(const QString& path) {
                     text = strings[index];
                 } else if (type == QLatin1String("b")) {
                     text = raw == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-                } else if (type == QLatin1String("str") || type == QLatin1String("e") ||
-                           type == QLatin1String("d")) {
+                } else if (type == QLatin1String("str")) {
+                    text = UnescapedCellText(v.text().get());
+                } else if (type == QLatin1String("e") || type == QLatin1String("d")) {
                     text = raw;
                 } else {
                     bool ok = false;

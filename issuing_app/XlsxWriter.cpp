@@ -1,6 +1,7 @@
 #include "XlsxWriter.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <xlsxwriter.h>
 
@@ -13,6 +14,18 @@ namespace {
 void Check(const QString& path, lxw_error error) {
     if (error != LXW_NO_ERROR)
         Fail(path, QString::fromUtf8(lxw_strerror(error)));
+}
+
+// A text that looks like the "_xHHHH_" escape of a character would be read as
+// that character; its underscore goes in escaped, so the text reads back as
+// written. (The library escapes the characters XML cannot carry itself.)
+QByteArray StoredText(const QString& text) {
+    static const QRegularExpression looksEscaped(QStringLiteral("_(?=x[0-9A-Fa-f]{4}_)"));
+    if (!text.contains(QLatin1String("_x")))
+        return text.toUtf8();
+    QString stored = text;
+    stored.replace(looksEscaped, QStringLiteral("_x005F_"));
+    return stored.toUtf8();
 }
 
 } // namespace
@@ -37,7 +50,7 @@ void WriteXlsx(const QString& path, const SheetTable& table, const TextCellRule&
                     Check(path, worksheet_write_number(sheet, lxw_row_t(r), lxw_col_t(c), number, nullptr));
                 else
                     Check(path, worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c),
-                                                       text.toUtf8().constData(), nullptr));
+                                                       StoredText(text).constData(), nullptr));
             }
         }
     } catch (...) {

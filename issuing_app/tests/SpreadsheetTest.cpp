@@ -63,6 +63,7 @@ TEST_F(SpreadsheetFiles, XlsxWrittenTableReadsBackCellForCell) {
         {"1", "", "ABCD1234000000001001", "000123", "1,250,000", "2024-01-05 10:20:30"},
         {"2", "", "", "202400000123", "0", ""},
         {"3", "text with \"quotes\", commas", "", "-12.5", "1e+20", "0.1"},
+        {"4", "_x0041_ stays, _x005F_ too", "cr\r\nlf", "", "", ""},
     });
     const QString path = Path("round.xlsx");
     WriteXlsx(path, table, [](int row, int col) { return row > 0 && col == 3; });
@@ -83,6 +84,19 @@ TEST_F(SpreadsheetFiles, CellsOfBlanksOnlyKeepTheirBlanks) {
         },
         true);
     EXPECT_EQ(Rows(ReadXlsx(inlined)), (std::vector<QStringList>{{" "}}));
+}
+
+TEST_F(SpreadsheetFiles, EscapedCharactersReadAsTheCharactersThemselves) {
+    // What XML cannot carry is stored as _xHHHH_, a literal "_x" as _x005F_x.
+    const QString path = MakeXlsx("escaped.xlsx", [](lxw_workbook* wb) {
+        lxw_worksheet* s = workbook_add_worksheet(wb, nullptr);
+        worksheet_write_string(s, 0, 0, "line\r\nbreak", nullptr);
+        worksheet_write_string(s, 0, 1, "a\x01z", nullptr);
+        worksheet_write_string(s, 0, 2, "_x005F_x0041_ and _x41_", nullptr);
+        worksheet_write_formula_str(s, 0, 3, "=A1", nullptr, "x_x000D_y");
+    });
+    EXPECT_EQ(Rows(ReadXlsx(path)), (std::vector<QStringList>{{"line\r\nbreak", QString("a") + QChar(1) + "z",
+                                                               "_x0041_ and _x41_", "x\ry"}}));
 }
 
 TEST_F(SpreadsheetFiles, WriterStoresTextCellsAsTextAndPlainNumbersAsNumbers) {
