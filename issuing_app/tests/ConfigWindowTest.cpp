@@ -214,6 +214,21 @@ TEST_F(ConfigWindow, EscapeNeitherClosesTheWindowNorDropsWhatWasTyped) {
     EXPECT_EQ(w.Ed_Serial_No->text(), "0099");
 }
 
+TEST_F(ConfigWindow, EnterOnAFocusedButtonPressesIt) {
+    TFConfig& w = open(); // no CONFIG.INI: the save stops at its first check
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.Cb_Tag_Kind->setFocus();
+    QTest::keyClick(w.Cb_Tag_Kind, Qt::Key_Return);
+    EXPECT_TRUE(boxes().isEmpty()) << "Enter on a list pressed a button";
+    w.Btn_Save->setFocus();
+    QTest::keyClick(w.Btn_Save, Qt::Key_Return);
+    EXPECT_EQ(boxes(), QStringList({"notice\tRFID\t" + u("프린터IP를 확인하세요.")}));
+    w.Btn_Close->setFocus();
+    QTest::keyClick(w.Btn_Close, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_FALSE(w.isVisible());
+}
+
 TEST_F(ConfigWindow, SaveWritesEveryKeyAndKeepsTheRest) {
     writeIni(sampleIni());
     TFConfig& w = open();

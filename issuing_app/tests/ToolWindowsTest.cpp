@@ -120,9 +120,13 @@ TEST_F(QueryWindow, ClearEmptiesTheMemoOnly) {
     EXPECT_EQ(form.Cell(1, 0), "code_id");
 }
 
-void PressEscape(QWidget* target) {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+void Press(QWidget* target, Qt::Key key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &press);
+}
+
+void PressEscape(QWidget* target) {
+    Press(target, Qt::Key_Escape);
 }
 
 TEST_F(QueryWindow, EscapeLeavesBothWindowsOpen) {
@@ -136,6 +140,22 @@ TEST_F(QueryWindow, EscapeLeavesBothWindowsOpen) {
     PressEscape(procedures.TAGIDEdit);
     EXPECT_TRUE(form.isVisible());
     EXPECT_TRUE(procedures.isVisible());
+}
+
+TEST_F(QueryWindow, EnterPressesTheFocusedButtonAndNoOther) {
+    form.show();
+    form.QueryDelete->setFocus();
+    Press(form.QueryDelete, Qt::Key_Return);
+    EXPECT_EQ(form.QueryCmdMemo->toPlainText(), "");
+
+    TProceureExeForm procedures;
+    procedures.show();
+    procedures.TAGIDEdit->setFocus();
+    Press(procedures.TAGIDEdit, Qt::Key_Return);
+    EXPECT_TRUE(db.ProcedureCalls().isEmpty()) << "Enter in an edit called a procedure";
+    procedures.SetupInfoButton->setFocus();
+    Press(procedures.SetupInfoButton, Qt::Key_Return);
+    EXPECT_EQ(MemoOf(procedures.Memo1).value(0), "StoredProcNameEdit1:SP_SLARFIDB_TAG_REMOVE");
 }
 
 TEST_F(QueryWindow, OpenedModalAndFreedWhenClosed) {
