@@ -68,3 +68,11 @@ int LeadingNumber(const char* text) {
     const long long value = std::strtoll(text, nullptr, 10);
     return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
+
+int LeadingDigits(const char* text) {
+    long long value = 0;
+    for (const char* digit = text; digit && *digit >= '0' && *digit <= '9'; ++digit) {
+        value = std::min<long long>(value * 10 + (*digit - '0'), INT_MAX);
+    }
+    return static_cast<int>(value);
+}

@@ -19,3 +19,9 @@ int ToDoubleByteStr(const char* text, char* out, int capacity);
 // first other character on is ignored; 0 for an absent text or one without
 // digits, and a number too large for an int is held at the int's limit.
 int LeadingNumber(const char* text);
+
+// The value of the decimal digits at the very start of a text, as a host's
+// port text is read: 0 for an absent text or one that does not begin with a
+// digit (a blank or a sign included); a number too large for an int is held at
+// the int's limit.
+int LeadingDigits(const char* text);

@@ -382,8 +382,9 @@ HRESULT CKelvatrixCtrl::InvokeMethod(DISPID dispId, WORD, DISPPARAMS* pParams, V
 
 BOOL CKelvatrixCtrl::OpenPrinter(long nConnKind, const char* szPort, const char* szIP) {
     m_PrintMgr.StartThread();
-    const ConnectTarget target{static_cast<int>(nConnKind), LeadingNumber(szPort), szIP,
-                               LeadingNumber(szPort), m_SetupInfo.m_FormInfo.nTimeOut};
+    const int port = LeadingDigits(szPort);
+    const ConnectTarget target{static_cast<int>(nConnKind), port, szIP, port,
+                               m_SetupInfo.m_FormInfo.nTimeOut};
     CPrinterConnect* connect = CreatePrinterConnect(target);
     if (!connect) {
         m_TagCommand.ClearAll();

@@ -44,10 +44,6 @@ enum KelvatrixResult : long {
 // or kResultNoReply for a status without a code of its own.
 long StatusToResult(int status);
 
-// The status in the third and fourth byte of a reply, read as leading decimal
-// digits; -1 when the reply has no third byte yet.
-int ReplyStatus(const char* reply);
-
 extern const CLSID CLSID_KelvatrixPropPage;
 
 class CKelvatrixCtrl : public COleControl, public IObjectSafety {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <string>
 #include <vector>
 
@@ -194,6 +196,19 @@ TEST(IsEmptyStrTest, AbsentAndEmptyAreEmptyASpaceIsNot) {
     EXPECT_EQ(IsEmptyStr(nullptr), 1);
     EXPECT_EQ(IsEmptyStr(""), 1);
     EXPECT_EQ(IsEmptyStr(" "), 0);
+}
+
+TEST(LeadingDigitsTest, OnlyDigitsAtTheVeryStartCount) {
+    struct Case {
+        const char* text;
+        int value;
+    } const cases[] = {
+        {nullptr, 0}, {"", 0},   {"9100", 9100}, {"5x", 5}, {"007", 7},
+        {"X5", 0},    {" 5", 0}, {"+5", 0},      {"-3", 0}, {"99999999999", INT_MAX},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LeadingDigits(c.text), c.value) << (c.text ? c.text : "(absent)");
+    }
 }
 
 struct DoubleByteCase {

@@ -3,7 +3,9 @@
 // state and the other interfaces a host asks for.
 #include "ControlHost.h"
 #include "Kelvatrix_h.h"
+#include "SerialConnect.h"
 #include "SysLogTail.h"
+#include "TCPConnect.h"
 #include "TagTemplates.h"
 #include "WinFiles.h"
 
@@ -187,6 +189,78 @@ TEST_F(ControlTest, OpenPrinterWithAnUnknownKindFailsAndEmptiesTheLists) {
     EXPECT_FALSE(host.CallBool(L"OpenPrinter", {Arg(4), Arg(L"9100"), Arg(L"127.0.0.100")}));
     EXPECT_EQ(host.Control().m_TagCommand.GetTotalLength(), 0);
     EXPECT_EQ(host.Control().m_PrintMgr.m_pConnect, nullptr);
+}
+
+TEST_F(ControlTest, OpenPrinterReadsThePortFromTheDigitsAtTheStartOfItsText) {
+    struct Case {
+        const wchar_t* port;
+        int comPort;
+    } const cases[] = {
+        {L"7x", 7}, {L"X5", 0}, {L" 6", 0}, {L"+6", 0}, {L"-3", 0}, {L"", 0},
+    };
+    for (const Case& c : cases) {
+        ControlHost host;
+        // No such port: the open fails, and the manager keeps the connection.
+        EXPECT_FALSE(host.CallBool(L"OpenPrinter", {Arg(1), Arg(c.port), Arg(nullptr)}));
+        const auto* serial = dynamic_cast<const CSerialConnect*>(host.Control().m_PrintMgr.m_pConnect);
+        ASSERT_NE(serial, nullptr);
+        EXPECT_EQ(serial->m_nComPort, c.comPort) << ControlHost::Narrow(c.port);
+        EXPECT_EQ(serial->m_dwBaudRate, 9600u);
+        EXPECT_EQ(serial->m_nTimeOut, 5) << "the form block's time-out";
+        host.CallBool(L"ClosePrinter", {Arg(1)});
+    }
+}
+
+TEST_F(ControlTest, OpenPrinterHandsTheAddressPortAndTimeOutToATcpConnection) {
+    ControlHost host;
+    host.Control().m_SetupInfo.m_FormInfo.nTimeOut = 1;
+    EXPECT_FALSE(host.CallBool(L"OpenPrinter", {Arg(2), Arg(L"1;"), Arg(L"127.0.0.1")}));
+    const auto* tcp = dynamic_cast<const CTCPConnect*>(host.Control().m_PrintMgr.m_pConnect);
+    ASSERT_NE(tcp, nullptr);
+    EXPECT_STREQ(tcp->m_szIPAddr, "127.0.0.1");
+    EXPECT_EQ(tcp->m_nTcpPort, 1);
+    EXPECT_EQ(tcp->m_nTimeOut, 1);
+    EXPECT_EQ(tcp->m_nConnKind, 2);
+    host.CallBool(L"ClosePrinter", {Arg(2)});
+}
+
+// A printer that answers the status request at once with a fixed reply.
+class ReplyingConnect : public CPrinterConnect {
+public:
+    explicit ReplyingConnect(std::string reply) : m_reply(std::move(reply)) {
+        m_nConnKind = 2;
+        m_nTimeOut = 1;
+    }
+    int Open() override { return 1; }
+    int Close() override { return 1; }
+    int Read(char*, int) override { return 0; }
+    int Write(const char* pData, int nLength) override {
+        if (std::string(pData, static_cast<size_t>(nLength)) == "{WS|}") {
+            SetRecvData(m_reply.data(), static_cast<int>(m_reply.size()));
+        }
+        return nLength;
+    }
+
+private:
+    std::string m_reply;
+};
+
+TEST_F(ControlTest, CheckPrinterMapsEveryStatusToItsCode) {
+    const std::map<std::string, long> statusToCode{
+        {"00", 255}, {"02", 255}, {"05", 255}, {"27", 255}, {"29", 255}, {"40", 255}, {"41", 255},
+        {"01", 48},  {"15", 48},  {"04", 49},  {"28", 49},  {"06", 50},  {"07", 50},  {"11", 51},
+        {"12", 52},  {"13", 64},  {"14", 53},  {"17", 54},  {"18", 55},  {"21", 56},  {"22", 57},
+        {"55", 58},  {"50", 59},  {"51", 60},  {"54", 61},  {"62", 62},  {"65", 63},  {"61", 65},
+        {"99", 20},  {"03", 20},  {"30", 20},  {"1", 48},   {"5A", 255},
+    };
+    ControlHost host;
+    CPrintMgr& manager = host.Control().m_PrintMgr;
+    manager.StartThread();
+    for (const auto& [status, code] : statusToCode) {
+        ASSERT_EQ(manager.SetConnect(new ReplyingConnect("\x01\x02" + status + "\x03")), 1);
+        EXPECT_EQ(host.CallLong(L"CheckPrinter"), code) << "status " << status;
+    }
+    EXPECT_TRUE(host.CallBool(L"ClosePrinter", {Arg(0)}));
 }
 
 TEST_F(ControlTest, ClosePrinterWithoutOpenIsTrueAndLogsItsShortLine) {
