@@ -303,4 +303,29 @@ TEST(DlgSetupTest, SetupPrinterLogsAFailedSaveAndKeepsThePortBlock) {
     test::RemoveTree("C:\\DODIRO\\SET");
 }
 
+TEST(DlgSetupTest, SetupPrinterLogsAFailedPortSaveAfterTheFormBlockWasSaved) {
+    test::RemoveTree("C:\\DODIRO\\SET");
+    // A folder where the port block's file belongs: only that save fails.
+    CreateDirectoryA("C:\\DODIRO", nullptr);
+    CreateDirectoryA("C:\\DODIRO\\SET", nullptr);
+    CreateDirectoryA(kSetupPortPath, nullptr);
+    test::ControlHost host;
+    test::SysLogTail log;
+    WhenShown([](HWND h) {
+        SetDlgItemTextA(h, IDC_EDIT_SPEED, "5");
+        SelectPage(h, 1);
+        SetDlgItemTextA(h, IDC_EDIT_PORT, "9100");
+        Click(h, IDC_BTN_OK);
+    });
+    host.Control().SetupPrinter(0, nullptr, nullptr);
+    EXPECT_TRUE(
+        log.Contains("KelvatrixCtl.cpp LINE : 434 MSG : \xC8\xAF\xB0\xE6\xBC\xB3\xC1\xA4 \xBF\xA1\xB7\xAF"))
+        << log.Text();
+    EXPECT_FALSE(log.Contains("LINE : 421")) << "the form block was saved";
+    EXPECT_EQ(test::ReadBytes(kSetupFormPath).size(), sizeof(SETUP_FORM));
+    EXPECT_EQ(host.Control().m_SetupInfo.m_FormInfo.nSpeed, 5);
+    EXPECT_EQ(host.Control().m_SetupInfo.m_PortInfo.nTcpPort, 9100) << "taken over although not saved";
+    test::RemoveTree("C:\\DODIRO\\SET");
+}
+
 } // namespace
