@@ -280,51 +280,43 @@ TEST(DlgSetupTest, SetupPrinterSavesOnConfirmOnly) {
     test::RemoveTree("C:\\DODIRO\\SET");
 }
 
-TEST(DlgSetupTest, SetupPrinterLogsAFailedSaveAndKeepsThePortBlock) {
-    test::RemoveTree("C:\\DODIRO\\SET");
-    // A folder where the form block's file belongs: the save cannot write it.
-    CreateDirectoryA("C:\\DODIRO", nullptr);
-    CreateDirectoryA("C:\\DODIRO\\SET", nullptr);
-    CreateDirectoryA(kSetupFormPath, nullptr);
-    test::ControlHost host;
-    test::SysLogTail log;
-    WhenShown([](HWND h) {
-        SelectPage(h, 1);
-        SetDlgItemTextA(h, IDC_EDIT_PORT, "9100");
-        Click(h, IDC_BTN_OK);
-    });
-    host.Control().SetupPrinter(0, nullptr, nullptr);
-    // "환경설정 에러" in the system code page.
-    EXPECT_TRUE(
-        log.Contains("KelvatrixCtl.cpp LINE : 421 MSG : \xC8\xAF\xB0\xE6\xBC\xB3\xC1\xA4 \xBF\xA1\xB7\xAF"))
-        << log.Text();
-    EXPECT_EQ(host.Control().m_SetupInfo.m_PortInfo.nTcpPort, 8000) << "the port block is not taken over";
-    EXPECT_FALSE(test::FileExists(kSetupPortPath));
-    test::RemoveTree("C:\\DODIRO\\SET");
-}
-
-TEST(DlgSetupTest, SetupPrinterLogsAFailedPortSaveAfterTheFormBlockWasSaved) {
-    test::RemoveTree("C:\\DODIRO\\SET");
-    // A folder where the port block's file belongs: only that save fails.
-    CreateDirectoryA("C:\\DODIRO", nullptr);
-    CreateDirectoryA("C:\\DODIRO\\SET", nullptr);
-    CreateDirectoryA(kSetupPortPath, nullptr);
-    test::ControlHost host;
-    test::SysLogTail log;
-    WhenShown([](HWND h) {
-        SetDlgItemTextA(h, IDC_EDIT_SPEED, "5");
-        SelectPage(h, 1);
-        SetDlgItemTextA(h, IDC_EDIT_PORT, "9100");
-        Click(h, IDC_BTN_OK);
-    });
-    host.Control().SetupPrinter(0, nullptr, nullptr);
-    EXPECT_TRUE(
-        log.Contains("KelvatrixCtl.cpp LINE : 434 MSG : \xC8\xAF\xB0\xE6\xBC\xB3\xC1\xA4 \xBF\xA1\xB7\xAF"))
-        << log.Text();
-    EXPECT_FALSE(log.Contains("LINE : 421")) << "the form block was saved";
-    EXPECT_EQ(test::ReadBytes(kSetupFormPath).size(), sizeof(SETUP_FORM));
-    EXPECT_EQ(host.Control().m_SetupInfo.m_FormInfo.nSpeed, 5);
-    EXPECT_EQ(host.Control().m_SetupInfo.m_PortInfo.nTcpPort, 9100) << "taken over although not saved";
+// A folder where a settings file belongs: that block's save cannot write it.
+// A failed form save stops before the port block; a failed port save comes
+// after both blocks were taken over.
+TEST(DlgSetupTest, SetupPrinterLogsAFailedSave) {
+    struct Case {
+        const char* blockedFile;
+        const char* logLine;
+        int tcpPortAfter;
+        bool formSaved;
+    } const cases[] = {
+        {kSetupFormPath, "LINE : 421 ", 8000, false},
+        {kSetupPortPath, "LINE : 434 ", 9100, true},
+    };
+    for (const Case& c : cases) {
+        test::RemoveTree("C:\\DODIRO\\SET");
+        CreateDirectoryA("C:\\DODIRO", nullptr);
+        CreateDirectoryA("C:\\DODIRO\\SET", nullptr);
+        CreateDirectoryA(c.blockedFile, nullptr);
+        test::ControlHost host;
+        test::SysLogTail log;
+        WhenShown([](HWND h) {
+            SetDlgItemTextA(h, IDC_EDIT_SPEED, "5");
+            SelectPage(h, 1);
+            SetDlgItemTextA(h, IDC_EDIT_PORT, "9100");
+            Click(h, IDC_BTN_OK);
+        });
+        host.Control().SetupPrinter(0, nullptr, nullptr);
+        // "환경설정 에러" in the system code page.
+        EXPECT_TRUE(log.Contains(std::string("KelvatrixCtl.cpp ") + c.logLine +
+                                 "MSG : \xC8\xAF\xB0\xE6\xBC\xB3\xC1\xA4 \xBF\xA1\xB7\xAF"))
+            << log.Text();
+        EXPECT_EQ(log.Text().find("LINE : 4"), log.Text().rfind("LINE : 4")) << "one failed save only";
+        EXPECT_EQ(host.Control().m_SetupInfo.m_FormInfo.nSpeed, 5);
+        EXPECT_EQ(host.Control().m_SetupInfo.m_PortInfo.nTcpPort, c.tcpPortAfter);
+        EXPECT_EQ(test::FileExists(kSetupFormPath), c.formSaved);
+        EXPECT_FALSE(test::FileExists(kSetupPortPath));
+    }
     test::RemoveTree("C:\\DODIRO\\SET");
 }
 
