@@ -7,7 +7,7 @@
 // The grid texts one tag is printed from (columns 3, 4, 5, 6, 8 and 10).
 struct TagRowTexts {
     QString purcSeqNo; // purchase serial
-    QString catNo;     // classification and specification numbers
+    QString catNo;     // classification and size numbers, joined by "-"
     QString catName;   // article name
     QString sizName;   // size name
     QString chgAmt;    // acquisition amount

@@ -64,7 +64,7 @@ struct RLabelInfo {
     QString Expand_CD;  // "01" LOCK, "00" UNLOCK
     QString Organ_Name; // organisation name (label footer)
     QString Purc_SeqNo; // purchase serial number (hang tag)
-    QString Cat_No;     // classification and specification number, joined by "-"
+    QString Cat_No;     // classification and size number, joined by "-"
     QString Siz_No;
     QString Cat_Name; // article name, already in two-byte codes
     QString Siz_Name; // size name, already in two-byte codes and cut
