@@ -27,6 +27,8 @@ packages=(
   postgresql-15 postgresql-15-orafce postgresql-client-15
   # capability for the ICMP ping of PELKORA.exe; a silent address for its test
   libcap2-bin iproute2
+  # process tools the demo uses
+  procps
   # windows and screenshots without a screen
   xvfb xauth x11-utils
   # locale for Wine's Korean code page
