@@ -22,6 +22,22 @@ double readScale() {
     return value;
 }
 
+// Milliseconds of the performance counter. The tick count would do on paper,
+// but it moves in steps of 10-16 ms, and under Wine it can lag tens of
+// milliseconds behind on a busy machine, which cuts a deadline short when it
+// catches up.
+std::uint64_t nowMs() {
+    static const std::uint64_t frequency = [] {
+        LARGE_INTEGER value;
+        QueryPerformanceFrequency(&value);
+        return static_cast<std::uint64_t>(value.QuadPart);
+    }();
+    LARGE_INTEGER counter;
+    QueryPerformanceCounter(&counter);
+    const auto ticks = static_cast<std::uint64_t>(counter.QuadPart);
+    return ticks / frequency * 1000 + ticks % frequency * 1000 / frequency;
+}
+
 } // namespace
 
 double scale() {
@@ -40,15 +56,14 @@ void sleepMs(int prescribedMs) {
     Sleep(static_cast<DWORD>(scaledMs(prescribedMs)));
 }
 
-Deadline::Deadline(int prescribedMs)
-    : m_end(GetTickCount64() + static_cast<std::uint64_t>(scaledMs(prescribedMs))) {}
+Deadline::Deadline(int prescribedMs) : m_end(nowMs() + static_cast<std::uint64_t>(scaledMs(prescribedMs))) {}
 
 bool Deadline::passed() const {
-    return GetTickCount64() >= m_end;
+    return nowMs() >= m_end;
 }
 
 unsigned long Deadline::remainingMs() const {
-    const std::uint64_t now = GetTickCount64();
+    const std::uint64_t now = nowMs();
     return now >= m_end ? 0UL : static_cast<unsigned long>(m_end - now);
 }
 

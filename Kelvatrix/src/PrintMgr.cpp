@@ -80,6 +80,7 @@ int CPrintMgr::Write(const char* pData, int nLength) {
 int CPrintMgr::CloseConnect() {
     CPrinterConnect* conn = nullptr;
     bool served = false;
+    bool workerDeletes = false;
     int closeWaitMs = 0;
     {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -90,15 +91,18 @@ int CPrintMgr::CloseConnect() {
         served = conn->m_nConnected == 1;
         conn->m_nConnected = 0;
         closeWaitMs = conn->m_nTimeOut * 1000;
+        if (!served) {
+            // Its open failed or has not returned. Given up in the same step:
+            // an open that succeeds later then finds it given up and never
+            // starts a read that only a Close would end.
+            workerDeletes = DetachLocked(conn);
+        }
     }
     if (served) {
         // The connection is still held, so the worker, leaving its read loop,
         // does not delete it; Close ends a read that waits on the port.
         conn->Close();
         WaitForWorker([this, conn] { return m_pWorking != conn; }, closeWaitMs);
-    }
-    bool workerDeletes = false;
-    {
         std::lock_guard<std::mutex> guard(m_lock);
         workerDeletes = DetachLocked(conn);
     }
@@ -163,23 +167,30 @@ int CPrintMgr::ConnectProc() {
     if (!opened) {
         WriteLogPoint(logpoint::kPrintMgrOpenFailed, "open printer fail");
     }
+    bool given = false;
     {
         // The outcome stands before the acknowledgement, and only for the
-        // connection that is still held.
+        // connection that is still held. A failed pass ends in the same step,
+        // so a host that sees the outcome has the connection to itself.
         std::lock_guard<std::mutex> guard(m_lock);
         if (m_pConnect == conn) {
             conn->m_nConnected = opened ? 1 : 0;
             m_bOpenDone = true;
         }
+        if (!opened) {
+            given = LetGoLocked(conn);
+        }
     }
     SetEvent(m_hAckEvent);
     if (!opened) {
-        ReleaseConnection(conn, false);
+        if (given) {
+            delete conn; // never opened, so nothing to close
+        }
         return 0;
     }
 
     ServeConnection(conn);
-    ReleaseConnection(conn, true);
+    ReleaseServedConnection(conn);
     SetEvent(m_hAckEvent);
     return 1;
 }
@@ -199,21 +210,23 @@ void CPrintMgr::ServeConnection(CPrinterConnect* conn) {
     }
 }
 
-void CPrintMgr::ReleaseConnection(CPrinterConnect* conn, bool bOpened) {
+void CPrintMgr::ReleaseServedConnection(CPrinterConnect* conn) {
     bool given = false;
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        given = m_pConnect != conn;
-        m_pWorking = nullptr;
+        given = LetGoLocked(conn);
     }
     if (given) {
         // The host let go of it while this pass still used it: nobody else
         // will close or delete it.
-        if (bOpened) {
-            conn->Close();
-        }
+        conn->Close();
         delete conn;
     }
+}
+
+bool CPrintMgr::LetGoLocked(CPrinterConnect* conn) {
+    m_pWorking = nullptr;
+    return m_pConnect != conn;
 }
 
 bool CPrintMgr::IsRunning() {

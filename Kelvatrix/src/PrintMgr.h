@@ -54,9 +54,12 @@ private:
     // True while the worker is to go on serving conn.
     bool KeepServing(CPrinterConnect* conn);
     void ServeConnection(CPrinterConnect* conn);
-    // The worker's end of a pass: it lets go of conn, and deletes it when the
-    // host gave it up while the worker still used it.
-    void ReleaseConnection(CPrinterConnect* conn, bool bOpened);
+    // The worker's end of a served pass: it lets go of conn, and closes and
+    // deletes it when the host gave it up while the worker still used it.
+    void ReleaseServedConnection(CPrinterConnect* conn);
+    // Ends the worker's use of conn; true when the host gave it up, so that
+    // the worker is to delete it. Caller holds m_lock.
+    bool LetGoLocked(CPrinterConnect* conn);
     // Waits until the condition, checked under m_lock, holds or the scaled
     // time has passed; the acknowledgement event only says "look again", so a
     // signal meant for an earlier phase cannot end a later wait wrongly.

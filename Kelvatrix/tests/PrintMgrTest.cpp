@@ -376,8 +376,10 @@ TEST_F(PrintMgrTest, LateOutcomeOfAnEarlierOpenDoesNotDecideTheNextHandOver) {
     auto* slowFailing = new ScriptedConnect(Script().OpenDelay(wait + wait / 5).OpenFails());
     EXPECT_EQ(manager.SetConnect(slowFailing), 0);
     // The earlier open fails while this hand-over waits; its acknowledgement
-    // must not be taken for the outcome of this open.
-    auto* next = new ScriptedConnect(Script().OpenDelay(wait / 3));
+    // must not be taken for the outcome of this open. The worker reaches this
+    // open only after that failure, so a short delay keeps the two apart and
+    // leaves most of the wait to a busy machine.
+    auto* next = new ScriptedConnect(Script().OpenDelay(wait / 10));
     EXPECT_EQ(manager.SetConnect(next), 1);
     EXPECT_EQ(next->m_nConnected, 1);
 }
