@@ -136,7 +136,7 @@ TEST_F(ControlTest, PrintDataTagBuildsTheWholeTextAndLogsItWithoutPrinter) {
     ControlHost host;
     test::SysLogTail log;
     const long length = host.CallLong(
-        L"PrintDataTagA", {Arg(L"A1"), Arg(L"1000"), Arg(L"NAME"), Arg(L"2016"), Arg(L"SPEC"), Arg(L"ETC")});
+        L"PrintDataTagA", {Arg(L"A1"), Arg(L"1000"), Arg(L"NAME"), Arg(L"2016"), Arg(L"SIZE"), Arg(L"ETC")});
 
     // The same text from the builders: default setup, layout A of tag kind 5, no RFID, issue.
     SETUP_FORM form{};
@@ -149,7 +149,7 @@ TEST_F(ControlTest, PrintDataTagBuildsTheWholeTextAndLogsItWithoutPrinter) {
     fields.szPrice = "1000";
     fields.szAtclNm = "NAME";
     fields.szDate = "2016";
-    fields.szSpecNm = "SPEC";
+    fields.szSpecNm = "SIZE";
     fields.szEtc = "ETC";
     MakeSetupCommand(expected.FormatList(), form);
     MakeLayoutA(expected.DataList(), 5, fields);

@@ -27,8 +27,8 @@ check("PrintSetupTag before OpenPrinter, bad tag kind", control.PrintSetupTag(6,
 check("OpenPrinter", control.OpenPrinter(2, port, address), true);
 check("PrintSetupTag", control.PrintSetupTag(5, "3000", "05410D0123456789ABCDEF0123456789", "USER01", "", 0), 255);
 // "노트북" (notebook) as the article name.
-WScript.Echo("printA " + control.PrintDataTagA("A1", "1000", "\uB178\uD2B8\uBD81", "2016.03.07", "SPEC", "ETC"));
-WScript.Echo("printE " + control.PrintDataTagE("B2", "2500", "\uB178\uD2B8\uBD81", "2016.03.08", "SPEC", "NOTE", "ETC"));
+WScript.Echo("printA " + control.PrintDataTagA("A1", "1000", "\uB178\uD2B8\uBD81", "2016.03.07", "SIZE", "ETC"));
+WScript.Echo("printE " + control.PrintDataTagE("B2", "2500", "\uB178\uD2B8\uBD81", "2016.03.08", "SIZE", "NOTE", "ETC"));
 // The simulated printer answers this second status request with 13.
 check("CheckPrinter", control.CheckPrinter(), 64);
 check("PrintCommTag", control.PrintCommTag("{Z0|}"), 5);
