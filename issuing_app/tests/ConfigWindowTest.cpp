@@ -3,6 +3,7 @@
 #include "ConfigWindowFixture.h"
 
 #include "ConfigCommands.h"
+#include "Screenshot.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -466,16 +467,10 @@ TEST_F(ConfigWindow, ALogChoiceThatIsNoNumberStopsTheLoadThere) {
 TEST_F(ConfigWindow, LooksLikeAFinishedProgram) {
     writeIni(sampleIni());
     TFConfig& w = open();
-    const QImage shot = w.grab().toImage();
+    const QImage shot = rfid::testing::saveScreenshot(w, "PELKORA-config.png");
+    ASSERT_FALSE(shot.isNull());
     EXPECT_EQ(shot.size(), QSize(592, 750) * shot.devicePixelRatio());
-    QSet<QRgb> colours;
-    for (int y = 0; y < shot.height(); y += 3)
-        for (int x = 0; x < shot.width(); x += 3)
-            colours.insert(shot.pixel(x, y));
-    EXPECT_GT(colours.size(), 50);
-    const QString folder = QStringLiteral(SCREENSHOT_DIR);
-    QDir().mkpath(folder);
-    EXPECT_TRUE(shot.save(folder + "/PELKORA-config.png"));
+    EXPECT_GT(rfid::testing::sampledColourCount(shot), 50);
 }
 
 } // namespace

@@ -20,6 +20,8 @@
 #include <QSet>
 #include <QTest>
 #include <QThread>
+#include "Screenshot.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -477,14 +479,8 @@ TEST_F(LoginWindow, LooksLikeAFinishedProgram) {
                                               "DB_SID=RFIDDB\r\nDB_USER=rfid\r\nDB_PW=secret\r\n");
     TFLOGIN& w = Open();
     w.Ed_ID->setText("admin");
-    const QImage shot = w.grab().toImage();
+    const QImage shot = rfid::testing::saveScreenshot(w, "DRANVEL-login.png");
+    ASSERT_FALSE(shot.isNull());
     EXPECT_EQ(shot.size(), QSize(677, 349) * shot.devicePixelRatio());
-    QSet<QRgb> colours;
-    for (int y = 0; y < shot.height(); y += 3)
-        for (int x = 0; x < shot.width(); x += 3)
-            colours.insert(shot.pixel(x, y));
-    EXPECT_GT(colours.size(), 50);
-    const QString folder = QStringLiteral(SCREENSHOT_DIR);
-    QDir().mkpath(folder);
-    EXPECT_TRUE(shot.save(folder + "/DRANVEL-login.png"));
+    EXPECT_GT(rfid::testing::sampledColourCount(shot), 50);
 }
