@@ -309,7 +309,10 @@ TEST_F(DateEncoding, SixCharactersRoundTrip) {
 
 TEST_F(DateEncoding, LongInputUsesItsFirstNineCharacters) {
     const QString encoded = ini->DtEncoding(QString(200, 'Z') + "tail");
-    ASSERT_EQ(encoded.size(), 128);
+    // Nine characters give 45 head digits and 27 offset digits; the noise after
+    // them can be a single number when the clock's second times millisecond is small.
+    ASSERT_GE(encoded.size(), 45 + 27 + 1);
+    ASSERT_LE(encoded.size(), 128);
     // Head: five digits per character; then the nine offsets in reverse.
     for (int i = 0; i < 9; ++i) {
         const int code = encoded.mid(5 * i, 5).toInt() - encoded.mid(45 + 3 * (8 - i), 3).toInt();
