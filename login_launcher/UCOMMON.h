@@ -3,7 +3,7 @@
 // CONFIG.INI, nothing else. It shares the records, the path rule and the file
 // routines with the printer core, but is a class of its own, kept in its own
 // namespace so that it never meets the issuing program's settings class.
-#include "UCommon.h"
+#include "SettingsRecords.h"
 
 namespace dranvel {
 

@@ -10,7 +10,8 @@ public:
     virtual void showMessage(const QString& text) = 0;
     // One line of the daily log.
     virtual void logLine(const QString& message) = 0;
-    // Lets pending window events run once (the Parts' message pumping).
+    // Lets pending window events run once, so the window stays alive while the
+    // core waits on a printer.
     virtual void processMessages() = 0;
 };
 

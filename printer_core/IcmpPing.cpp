@@ -15,7 +15,7 @@
 
 namespace {
 
-// The printer's old echo client sent 24-byte packets with sequence number 0.
+// Every echo has one fixed form: 24 bytes, sequence number 0.
 constexpr int kPacketSize = 24;
 constexpr uint16_t kSequence = 0;
 

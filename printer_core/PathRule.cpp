@@ -1,6 +1,6 @@
 // The path rule of both programs, apart from the settings object so that the
 // launcher's own reduced settings class can use it too.
-#include "UCommon.h"
+#include "SettingsRecords.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -12,10 +12,6 @@ namespace {
 
 using ComPrinterTest = PrinterLinkTest;
 
-QString record(const char* fields) {
-    return QString::fromLatin1("\x01\x02") + QString::fromLatin1(fields) + QString::fromLatin1("000\x03");
-}
-
 // Lines as a function of how often they were read.
 class ScriptedLines final : public ModemLineSource {
 public:
@@ -32,7 +28,7 @@ private:
 
 TEST_F(ComPrinterTest, StatusCheckReadsThirteenCharacters) {
     startPrinter(QStringLiteral("serial status 02,0005\n"), true);
-    EXPECT_EQ(TComObj::OutPutStatusCheck(kStatusRequest), record("0200005"));
+    EXPECT_EQ(TComObj::OutPutStatusCheck(kStatusRequest), statusRecord("0200005"));
     EXPECT_EQ(printer.received("serial"), QByteArray("{WS|}"));
     EXPECT_TRUE(ui.messages.isEmpty());
     EXPECT_TRUE(ui.logs.isEmpty());
@@ -48,8 +44,8 @@ TEST_F(ComPrinterTest, AutomaticRepliesAfterAPrintJob) {
     startPrinter(QStringLiteral("serial print 40 ; 41,0002 ; 60 ; 61 ; 00\n"), true);
     EXPECT_EQ(TComObj::OutPutPrint(kPrintJob, 6), PRT_OK);
     EXPECT_EQ(ui.logsStartingWith("auto status"),
-              QStringList({"auto status:" + record("4000000"), "auto status 40:" + record("4100002"),
-                           "auto status 41:" + record("6000000"), "auto status 60:" + record("6100000")}));
+              QStringList({"auto status:" + statusRecord("4000000"), "auto status 40:" + statusRecord("4100002"),
+                           "auto status 41:" + statusRecord("6000000"), "auto status 60:" + statusRecord("6100000")}));
     EXPECT_EQ(gRfidErrCnt, 2);
     EXPECT_EQ(ui.logsStartingWith("6번째"), QStringList({"6번째 데이타 RFID 쓰기 에러 : 1회"}));
 }

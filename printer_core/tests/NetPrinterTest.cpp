@@ -10,13 +10,9 @@ namespace {
 
 using NetPrinterTest = PrinterLinkTest;
 
-QString record(const char* fields) {
-    return QString::fromLatin1("\x01\x02") + QString::fromLatin1(fields) + QString::fromLatin1("000\x03");
-}
-
 TEST_F(NetPrinterTest, StatusCheckReturnsTheReplyLine) {
     startPrinter(QStringLiteral("status 41,0002\n"));
-    EXPECT_EQ(TNetObj::OutPutStatusCheck(kStatusRequest), record("4100002"));
+    EXPECT_EQ(TNetObj::OutPutStatusCheck(kStatusRequest), statusRecord("4100002"));
     EXPECT_TRUE(printer.waitForReceived("{WS|}", "tcp"));
     EXPECT_EQ(ui.logs, QStringList({"Ping Test Start", "Ping Test End [1]"}));
     EXPECT_TRUE(ui.messages.isEmpty());
@@ -82,8 +78,8 @@ TEST_F(NetPrinterTest, AutomaticRepliesFeedingAndPrinting) {
     startPrinter(QStringLiteral("print 40 ; 41,0002 ; 41,0000\n"));
     EXPECT_EQ(TNetObj::OutPutPrint(kPrintJob, 4), PRT_OK);
     EXPECT_EQ(ui.logsStartingWith("auto status"),
-              QStringList({"auto status:" + record("4000000"), "auto status 40:" + record("4100002"),
-                           "auto status 41:" + record("4100000")}));
+              QStringList({"auto status:" + statusRecord("4000000"), "auto status 40:" + statusRecord("4100002"),
+                           "auto status 41:" + statusRecord("4100000")}));
     EXPECT_EQ(gRfidErrCnt, 0);
 }
 
@@ -113,7 +109,7 @@ TEST_F(NetPrinterTest, ExPrintCountsEveryRecord) {
     EXPECT_EQ(gRfidRetryCnt, 1);
     EXPECT_EQ(
         ui.logsStartingWith("sMsg:"),
-        QStringList({"sMsg:" + record("6000000"), "sMsg:" + record("6100000"), "sMsg:" + record("0000000")}));
+        QStringList({"sMsg:" + statusRecord("6000000"), "sMsg:" + statusRecord("6100000"), "sMsg:" + statusRecord("0000000")}));
     EXPECT_EQ(ui.logsStartingWith("5번째"), QStringList({"5번째 데이타 RFID 쓰기 에러 : 1회"}));
 }
 

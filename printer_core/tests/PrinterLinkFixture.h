@@ -30,7 +30,7 @@ protected:
     void useSerial();
     void useUsb();
 
-    RecordingUi ui;
+    RecordingCoreUi ui;
     TestSettings settings;
     rfid::testing::PrinterSimProcess printer;
     std::unique_ptr<ScopedEnv> serialPattern;

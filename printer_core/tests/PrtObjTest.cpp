@@ -10,14 +10,10 @@ using PrtObjTest = PrinterLinkTest;
 
 const QString kOffline = QStringLiteral("프린터가 OFF 상태이거나 프린터에 연결되어 있지 않습니다.");
 
-QString record(const char* fields) {
-    return QString::fromLatin1("\x01\x02") + QString::fromLatin1(fields) + QString::fromLatin1("000\x03");
-}
-
 TEST_F(PrtObjTest, ReadyAtOnce) {
     startPrinter(QString());
     EXPECT_EQ(TPrtObj::OutPutStatusCheck(kStatusRequest, 1, true), PRT_OK);
-    EXPECT_EQ(ui.logsStartingWith("status"), QStringList({"status[break]:" + record("0000000")}));
+    EXPECT_EQ(ui.logsStartingWith("status"), QStringList({"status[break]:" + statusRecord("0000000")}));
     EXPECT_TRUE(ui.logsStartingWith("while").isEmpty());
 }
 
@@ -25,8 +21,8 @@ TEST_F(PrtObjTest, PollsWhileCountingDownAndBusy) {
     startPrinter(QStringLiteral("status 00,0003\nstatus 02\n"));
     EXPECT_EQ(TPrtObj::OutPutStatusCheck(kStatusRequest, 1, true), PRT_OK);
     EXPECT_EQ(ui.logsStartingWith("while"),
-              QStringList({"while:0:" + record("0200000"),
-                           "while:2 [2, 5, 27, 29, 40, 41, 60]:" + record("0000000")}));
+              QStringList({"while:0:" + statusRecord("0200000"),
+                           "while:2 [2, 5, 27, 29, 40, 41, 60]:" + statusRecord("0000000")}));
     EXPECT_EQ(printer.requests("tcp"), QStringList(3, "status"));
 }
 
@@ -190,8 +186,8 @@ TEST_F(PrtObjTest, ExCheckCountsEveryRecordOfEveryPoll) {
     EXPECT_EQ(ui.logsStartingWith("3번째"),
               QStringList({"3번째 데이타 RFID 쓰기 에러 : 1회", "3번째 데이타 RFID 쓰기 에러 : 2회"}));
     EXPECT_EQ(ui.logsStartingWith("status["),
-              QStringList({"status[2, 5, 27, 29, 40, 41, 60]:" + record("6000000") + record("4100001"),
-                           "status[2, 5, 27, 29, 40, 41, 60]:" + record("0000000")}));
+              QStringList({"status[2, 5, 27, 29, 40, 41, 60]:" + statusRecord("6000000") + statusRecord("4100001"),
+                           "status[2, 5, 27, 29, 40, 41, 60]:" + statusRecord("0000000")}));
     EXPECT_EQ(ui.logsStartingWith("sResult:").size(), 3);
 }
 
@@ -200,7 +196,7 @@ TEST_F(PrtObjTest, ExCheckErrorStatus) {
     EXPECT_EQ(TPrtObj::OutPutStatusCheckEx(kStatusRequest, 4, true), 0);
     EXPECT_EQ(ui.logs.last(), "4번째 데이타 에러 :[Command Error]");
     EXPECT_EQ(ui.logsStartingWith("status[break]:"),
-              QStringList({"status[break]:" + record("0000000") + record("0600000")}));
+              QStringList({"status[break]:" + statusRecord("0000000") + statusRecord("0600000")}));
     EXPECT_EQ(ui.messages, QStringList({"[Command Error]"}));
     EXPECT_EQ(TPrtObj::OutPutStatusCheckEx(kStatusRequest, 4, false), PRT_OK);
 }

@@ -1,5 +1,5 @@
 #include "PrtStatus.h"
-#include "CoreUi.h"
+#include "RecordingCoreUi.h"
 #include "Errors.h"
 #include "RunCounters.h"
 
@@ -192,24 +192,13 @@ TEST(PrtStatus, StatusTextTable) {
     EXPECT_EQ(statusCodeText(99), "NG");
 }
 
-class LogRecorder : public CoreUi {
-public:
-    void showMessage(const QString& text) override { messages << text; }
-    void logLine(const QString& message) override { lines << message; }
-    void processMessages() override {}
-    QStringList messages;
-    QStringList lines;
-};
-
 class RunCounterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setCoreUi(&ui);
         gRfidErrCnt = 0;
         gRfidRetryCnt = 4;
     }
-    void TearDown() override { setCoreUi(nullptr); }
-    LogRecorder ui;
+    RecordingCoreUi ui;
 };
 
 TEST_F(RunCounterTest, RecordsOfSixtyAndSixtyOneRaiseTheCounters) {
@@ -218,7 +207,7 @@ TEST_F(RunCounterTest, RecordsOfSixtyAndSixtyOneRaiseTheCounters) {
         countRecordRfidStatus(record.StatusCode(), 7);
     EXPECT_EQ(gRfidErrCnt, 2);
     EXPECT_EQ(gRfidRetryCnt, 5);
-    EXPECT_EQ(ui.lines, QStringList{QStringLiteral("7번째 데이타 RFID 쓰기 에러 : 5회")});
+    EXPECT_EQ(ui.logs, QStringList{QStringLiteral("7번째 데이타 RFID 쓰기 에러 : 5회")});
     EXPECT_TRUE(ui.messages.isEmpty());
 }
 
@@ -227,7 +216,7 @@ TEST_F(RunCounterTest, OtherStatusesCountNothing) {
         countRecordRfidStatus(code, 1);
     EXPECT_EQ(gRfidErrCnt, 0);
     EXPECT_EQ(gRfidRetryCnt, 4);
-    EXPECT_TRUE(ui.lines.isEmpty());
+    EXPECT_TRUE(ui.logs.isEmpty());
 }
 
 TEST(RunCounters, TimesStartUnset) {

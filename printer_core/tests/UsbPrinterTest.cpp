@@ -10,14 +10,10 @@ namespace {
 
 using UsbPrinterTest = PrinterLinkTest;
 
-QString record(const char* fields) {
-    return QString::fromLatin1("\x01\x02") + QString::fromLatin1(fields) + QString::fromLatin1("000\x03");
-}
-
 TEST_F(UsbPrinterTest, StatusCheckReadsFromTheFirstSoh) {
     startPrinter(QStringLiteral("usb status hex:0000 02,0003\n"), false, true);
     // 13 bytes are read: two NUL bytes, then 11 of the record.
-    const QString reply = record("0200003").left(11);
+    const QString reply = statusRecord("0200003").left(11);
     EXPECT_EQ(UsbOutPutStatusCheck(kStatusRequest), reply);
     EXPECT_EQ(printer.received("usb"), QByteArray("{WS|}"));
     EXPECT_EQ(ui.logs, QStringList({"USBRW : " + reply}));
@@ -58,7 +54,7 @@ TEST_F(UsbPrinterTest, ExPrintResults) {
 TEST_F(UsbPrinterTest, ExStatusCheckReadsSeveralRecords) {
     startPrinter(QStringLiteral("usb status 00 02 41,0001\n"), false, true);
     EXPECT_EQ(UsbOutPutStatusCheckEx(kStatusRequest),
-              record("0000000") + record("0200000") + record("4100001"));
+              statusRecord("0000000") + statusRecord("0200000") + statusRecord("4100001"));
 }
 
 TEST_F(UsbPrinterTest, EmptyCommand) {

@@ -41,6 +41,9 @@ struct AdjustTemplateValues {
 };
 AdjustTemplateValues AdjustValuesOfTemplate();
 
+// Print_Out of a printer on USB.
+inline constexpr int kPrintOutUsb = 2;
+
 // The command as it goes out over the saved connection: a USB printer
-// (Print_Out 2) answers only when asked, so the status request follows.
+// (kPrintOutUsb) answers only when asked, so the status request follows.
 QString WithStatusRequest(const QString& command, int savedPrintOut);

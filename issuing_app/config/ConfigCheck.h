@@ -4,12 +4,23 @@
 #include <QString>
 
 struct ConfigEntries {
+    QString dbIp;
+    QString dbPort;
+    QString dbSid;
+    QString dbUser;
+    QString dbPw;
     int printKind = -1; // selection of the model list
     int printOut = -1;  // 0 TCP/IP, 1 serial, 2 USB
     int printCport = -1;
     QString printIp;
     QString printPort;
+    int tagKind = -1;
+    int tagForm = -1;
+    int pitch = -1;
+    int sensorType = -1;
     QString serialNo;
+    int printLog = -1;
+    QString printTopLine;
     QString labelTotalHeight;
     QString labelHeight;
     QString labelWidth;

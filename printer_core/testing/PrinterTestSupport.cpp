@@ -49,12 +49,8 @@ std::optional<int> runWithSilentAddress(const std::function<int()>& check) {
     return check();
 }
 
-QStringList RecordingUi::logsStartingWith(const QString& prefix) const {
-    QStringList found;
-    for (const QString& line : logs)
-        if (line.startsWith(prefix))
-            found.append(line);
-    return found;
+QString statusRecord(const char* fields) {
+    return QString::fromLatin1("\x01\x02") + QString::fromLatin1(fields) + QString::fromLatin1("000\x03");
 }
 
 TestSettings::TestSettings() : mPrevious(gIni) {

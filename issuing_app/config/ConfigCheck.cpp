@@ -10,10 +10,6 @@ enum PrintOut { TcpIp = 0, Serial = 1 };
 
 constexpr int kMinPrinterAddressLength = 10;
 
-QString text(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
-
 bool outside(int value, int low, int high) {
     return value > high || value < low;
 }
@@ -40,38 +36,38 @@ bool IsSupportedPrintSpeed(int printKind, const QString& speed) {
 
 QString FirstConfigError(const ConfigEntries& e) {
     if (e.printOut == TcpIp && e.printIp.trimmed().size() < kMinPrinterAddressLength)
-        return text("프린터IP를 확인하세요.");
+        return QStringLiteral("프린터IP를 확인하세요.");
     if (e.printOut == TcpIp && StrToInt(e.printPort) == 0)
-        return text("프린터PORT를 확인하세요.");
+        return QStringLiteral("프린터PORT를 확인하세요.");
     if (e.printOut == Serial && e.printCport == 0)
-        return text("시리얼포트를 확인하세요.");
+        return QStringLiteral("시리얼포트를 확인하세요.");
     if (e.serialNo.trimmed().isEmpty())
-        return text("시리얼번호를 확인하세요.");
+        return QStringLiteral("시리얼번호를 확인하세요.");
     if (StrToInt(e.labelTotalHeight) > 510)
-        return text("전체라벨높이를 확인하세요.");
+        return QStringLiteral("전체라벨높이를 확인하세요.");
     if (StrToInt(e.labelTotalHeight) < StrToInt(e.labelHeight))
-        return text("전체라벨높이를 확인하세요.");
+        return QStringLiteral("전체라벨높이를 확인하세요.");
     if (StrToInt(e.labelWidth) > 940)
-        return text("라벨너비를 확인하세요.");
+        return QStringLiteral("라벨너비를 확인하세요.");
     if (outside(StrToInt(e.printDensity), -10, 10))
-        return text("인쇄농도를 확인하세요.");
+        return QStringLiteral("인쇄농도를 확인하세요.");
     if (StrToInt(e.printXPos) > StrToInt(e.labelWidth))
-        return text("인쇄위치X를 확인하세요.");
+        return QStringLiteral("인쇄위치X를 확인하세요.");
     if (StrToInt(e.printYPos) > StrToInt(e.labelHeight))
-        return text("인쇄위치Y를 확인하세요.");
+        return QStringLiteral("인쇄위치Y를 확인하세요.");
     if (outside(StrToInt(e.feeding), -9999, 9999))
-        return text("Feeding을 확인하세요.");
+        return QStringLiteral("Feeding을 확인하세요.");
     if (outside(StrToInt(e.issueRetry), 0, 255))
-        return text("ISSUE RETRY를 확인하세요.");
+        return QStringLiteral("ISSUE RETRY를 확인하세요.");
     if (outside(StrToInt(e.powerLevel), 9, 18))
-        return text("POWER LEVEL를 확인하세요.");
+        return QStringLiteral("POWER LEVEL를 확인하세요.");
     if (outside(StrToInt(e.adjRetry), 0, 99))
-        return text("ADJ RETRY를 확인하세요.");
+        return QStringLiteral("ADJ RETRY를 확인하세요.");
     if (outside(StrToInt(e.rbnAdjFw), 0, 15))
-        return text("RBN ADJ(FW)를 확인하세요.");
+        return QStringLiteral("RBN ADJ(FW)를 확인하세요.");
     if (outside(StrToInt(e.rbnAdjBk), 0, 15))
-        return text("RBN ADJ(BK)를 확인하세요.");
+        return QStringLiteral("RBN ADJ(BK)를 확인하세요.");
     if (!IsSupportedPrintSpeed(e.printKind, e.printSpeed))
-        return text("지원하지 않는 인쇄속도 입니다.");
+        return QStringLiteral("지원하지 않는 인쇄속도 입니다.");
     return {};
 }

@@ -18,8 +18,6 @@ QString zeroPadded(const QString& text, int width) {
     return LPadStr(text, QLatin1Char('0'), width);
 }
 
-constexpr int kPrintOutUsb = 2;
-
 } // namespace
 
 QString RfidTemplateOf(int printKind) {

@@ -1,9 +1,9 @@
 #pragma once
-// What the printer connection tests share: a user interface that records,
-// settings in a folder of their own, and environment variables set for one
-// test.
-#include "CoreUi.h"
+// What the printer tests share: a user interface that records, settings in a
+// folder of their own, environment variables set for one test, and the
+// printer's status records.
 #include "IcmpPing.h"
+#include "RecordingCoreUi.h"
 #include "UCommon.h"
 
 #include <QStringList>
@@ -24,29 +24,9 @@ inline const QString kUnreachableAddress = QStringLiteral("192.0.2.1");
 // nothing when it could not run.
 std::optional<int> runWithSilentAddress(const std::function<int()>& check);
 
-// Records every log line and message box; lets a test run code where the core
-// pumps messages.
-class RecordingUi final : public CoreUi {
-public:
-    RecordingUi() { setCoreUi(this); }
-    ~RecordingUi() override { setCoreUi(nullptr); }
-
-    void showMessage(const QString& text) override { messages.append(text); }
-    void logLine(const QString& message) override { logs.append(message); }
-    void processMessages() override {
-        ++pumps;
-        if (onPump)
-            onPump();
-    }
-
-    // Log lines that start with prefix.
-    QStringList logsStartingWith(const QString& prefix) const;
-
-    QStringList logs;
-    QStringList messages;
-    int pumps = 0;
-    std::function<void()> onPump;
-};
+// One 13-character status record as the printer sends it: SOH STX, the seven
+// characters of status, type and count given in fields, "000", ETX.
+QString statusRecord(const char* fields);
 
 // Settings in a temporary program folder, installed as gIni for one test.
 class TestSettings {

@@ -8,7 +8,6 @@
 #include "PrtStatus.h"
 #include "RadioGroup.h"
 #include "UCommon.h"
-#include "UMain.h"
 #include "UPRTOBJ.h"
 
 #include <QComboBox>
@@ -45,7 +44,6 @@ constexpr int kRowPitch = 38;
 constexpr int kGroupCaptionWidth = 100;
 constexpr int kGroupControlX = 116;
 
-constexpr int kPrintOutUsb = 2;
 constexpr int kSetupResetPauseMs = 4000;
 
 const char* kStyleSheet = R"(
@@ -65,10 +63,6 @@ QPushButton { color: white; font-weight: bold; border: 1px solid #244d7a; border
 QPushButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #82b2e6, stop:1 #4f8fd0); }
 QPushButton:pressed { background: #2a5a90; }
 )";
-
-QString u(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
 
 // A caption of the window's gradient style.
 QLabel* caption(QWidget* parent, const QString& text, int x, int y, int width = kCaptionWidth) {
@@ -172,17 +166,17 @@ private:
 
 TFConfig::TFConfig(QWidget* parent) : TFormDialog(parent) {
     setObjectName(QStringLiteral("FConfig"));
-    setWindowTitle(u("환경설정"));
+    setWindowTitle(QStringLiteral("환경설정"));
     setFont(QFont(QStringLiteral("NanumGothic"), 9));
     setStyleSheet(QString::fromLatin1(kStyleSheet));
     setFixedSize(kClientWidth, kClientHeight);
 
-    GB_Setting = new QGroupBox(u("환경설정"), this);
+    GB_Setting = new QGroupBox(QStringLiteral("환경설정"), this);
     GB_Setting->setObjectName(QStringLiteral("GB_Setting"));
-    GB_RFID = new QGroupBox(u("RFID 설정"), this);
+    GB_RFID = new QGroupBox(QStringLiteral("RFID 설정"), this);
     GB_RFID->setObjectName(QStringLiteral("GB_RFID"));
     GB_RFID->setFixedHeight(kRfidGroupHeight);
-    GB_Adjust = new QGroupBox(u("ADJUST 설정"), this);
+    GB_Adjust = new QGroupBox(QStringLiteral("ADJUST 설정"), this);
     GB_Adjust->setObjectName(QStringLiteral("GB_Adjust"));
     GB_Adjust->setFixedHeight(kAdjustGroupHeight);
     // The ribbon adjustment stays out of the operator's reach.
@@ -242,39 +236,39 @@ void TFConfig::createSettingGroup() {
     QWidget* g = GB_Setting;
 
     ColumnLayout left(g, kLeftCaptionX, kLeftControlX, 28);
-    Ed_DB_SID = left.add(u("DataBase"), textEdit(g, QStringLiteral("Ed_DB_SID")), 180);
-    Ed_DB_User = left.add(u("DBUser"), textEdit(g, QStringLiteral("Ed_DB_User")), 180);
+    Ed_DB_SID = left.add(QStringLiteral("DataBase"), textEdit(g, QStringLiteral("Ed_DB_SID")), 180);
+    Ed_DB_User = left.add(QStringLiteral("DBUser"), textEdit(g, QStringLiteral("Ed_DB_User")), 180);
     CB_Print_Kind =
-        left.add(u("프린터종류"),
-                 listBox(g, QStringLiteral("CB_Print_Kind"), {u("B-SX5T"), u("B-SA4T"), u("B-EX4T")}), 180);
-    RG_Print_Out = left.addFramed(new TRadioGroup(QStringLiteral("RG_Print_Out"), u("프린터연결"),
-                                                  {u("TCP/IP"), u("시리얼"), u("USB")}, 3, g));
-    QStringList ports{u("없음")};
+        left.add(QStringLiteral("프린터종류"),
+                 listBox(g, QStringLiteral("CB_Print_Kind"), {QStringLiteral("B-SX5T"), QStringLiteral("B-SA4T"), QStringLiteral("B-EX4T")}), 180);
+    RG_Print_Out = left.addFramed(new TRadioGroup(QStringLiteral("RG_Print_Out"), QStringLiteral("프린터연결"),
+                                                  {QStringLiteral("TCP/IP"), QStringLiteral("시리얼"), QStringLiteral("USB")}, 3, g));
+    QStringList ports{QStringLiteral("없음")};
     for (int n = 1; n <= 10; ++n)
         ports << QStringLiteral("COM%1").arg(n);
-    Cb_Print_Cport = left.add(u("시리얼포트"), listBox(g, QStringLiteral("Cb_Print_Cport"), ports), 100);
-    Ed_Print_IP = left.add(u("프린터IP"), textEdit(g, QStringLiteral("Ed_Print_IP")), 180);
+    Cb_Print_Cport = left.add(QStringLiteral("시리얼포트"), listBox(g, QStringLiteral("Cb_Print_Cport"), ports), 100);
+    Ed_Print_IP = left.add(QStringLiteral("프린터IP"), textEdit(g, QStringLiteral("Ed_Print_IP")), 180);
     Ed_Print_Port =
-        left.add(u("프린터PORT"), numberEdit(g, QStringLiteral("Ed_Print_Port"), u("0"), 4, false), 60);
+        left.add(QStringLiteral("프린터PORT"), numberEdit(g, QStringLiteral("Ed_Print_Port"), QStringLiteral("0"), 4, false), 60);
     Ed_Label_TotalHeight =
-        left.add(u("전체라벨높이"), numberEdit(g, QStringLiteral("Ed_Label_TotalHeight"), u("510"), 3, false),
-                 60, u("(510)"));
+        left.add(QStringLiteral("전체라벨높이"), numberEdit(g, QStringLiteral("Ed_Label_TotalHeight"), QStringLiteral("510"), 3, false),
+                 60, QStringLiteral("(510)"));
     Ed_Label_Height =
-        left.add(u("라벨높이"), numberEdit(g, QStringLiteral("Ed_Label_Height"), u("480"), 3, false), 60,
-                 u("(투과:320/반사:460)"));
+        left.add(QStringLiteral("라벨높이"), numberEdit(g, QStringLiteral("Ed_Label_Height"), QStringLiteral("480"), 3, false), 60,
+                 QStringLiteral("(투과:320/반사:460)"));
     Ed_Label_Width = left.add(
-        u("라벨너비"), numberEdit(g, QStringLiteral("Ed_Label_Width"), u("940"), 3, false), 60, u("(940)"));
-    Ed_Serial_No = left.add(u("시리얼번호"), textEdit(g, QStringLiteral("Ed_Serial_No")), 180);
-    Ed_Feeding = left.add(u("Feeding"), numberEdit(g, QStringLiteral("Ed_Feeding"), u("0"), 5, true), 60);
-    left.addHintLine(u("(-9999 to 9999)(In units if 01mm)(투과:0200/반사:0060)"));
+        QStringLiteral("라벨너비"), numberEdit(g, QStringLiteral("Ed_Label_Width"), QStringLiteral("940"), 3, false), 60, QStringLiteral("(940)"));
+    Ed_Serial_No = left.add(QStringLiteral("시리얼번호"), textEdit(g, QStringLiteral("Ed_Serial_No")), 180);
+    Ed_Feeding = left.add(QStringLiteral("Feeding"), numberEdit(g, QStringLiteral("Ed_Feeding"), QStringLiteral("0"), 5, true), 60);
+    left.addHintLine(QStringLiteral("(-9999 to 9999)(In units if 01mm)(투과:0200/반사:0060)"));
     Ed_Print_TopLine =
-        left.add(u("라벨상단표어"), textEdit(g, QStringLiteral("Ed_Print_TopLine"), u("물자사랑")), 395);
+        left.add(QStringLiteral("라벨상단표어"), textEdit(g, QStringLiteral("Ed_Print_TopLine"), QStringLiteral("물자사랑")), 395);
 
     ColumnLayout right(g, kRightCaptionX, kRightControlX, 28);
-    Ed_IP = right.add(u("DB IP"), textEdit(g, QStringLiteral("Ed_IP"), u("192.168.0.10")), 120);
-    Ed_PORT = numberEdit(g, QStringLiteral("Ed_PORT"), u("1521"), 0, false);
+    Ed_IP = right.add(QStringLiteral("DB IP"), textEdit(g, QStringLiteral("Ed_IP"), QStringLiteral("192.168.0.10")), 120);
+    Ed_PORT = numberEdit(g, QStringLiteral("Ed_PORT"), QStringLiteral("1521"), 0, false);
     Ed_PORT->setGeometry(kRightControlX + 124, Ed_IP->y(), 56, kRowHeight);
-    Ed_DB_PW = right.add(u("PassWord"), textEdit(g, QStringLiteral("Ed_DB_PW")), 180);
+    Ed_DB_PW = right.add(QStringLiteral("PassWord"), textEdit(g, QStringLiteral("Ed_DB_PW")), 180);
     // Masked with "*" (the window's style), and without undo: setting the text
     // again after every keystroke drops the history of what was typed.
     for (QLineEdit* secret : {Ed_DB_User, Ed_DB_PW}) {
@@ -285,35 +279,35 @@ void TFConfig::createSettingGroup() {
             secret->setCursorPosition(cursor);
         });
     }
-    Ed_Print_Speed = right.add(u("인쇄속도"), textEdit(g, QStringLiteral("Ed_Print_Speed")), 36);
+    Ed_Print_Speed = right.add(QStringLiteral("인쇄속도"), textEdit(g, QStringLiteral("Ed_Print_Speed")), 36);
     Ed_Print_Speed->setValidator(new UpperCaseValidator(Ed_Print_Speed));
     Ed_Print_Speed->setAlignment(Qt::AlignCenter);
-    const QString speeds[] = {u("B-SX5T : 3, 5, 8"), u("B-SA4T : 2, 4,  6"), u("B-EX4T : 3, 5, 8, A, C, E")};
+    const QString speeds[] = {QStringLiteral("B-SX5T : 3, 5, 8"), QStringLiteral("B-SA4T : 2, 4,  6"), QStringLiteral("B-EX4T : 3, 5, 8, A, C, E")};
     for (int i = 0; i < 3; ++i)
         hint(g, speeds[i], kRightControlX + 44, Ed_Print_Speed->y() - 6 + 17 * i, 140)->setFixedHeight(17);
     right.skip(20);
     Cb_Tag_Kind = right.add(
-        u("태그종류"),
-        listBox(g, QStringLiteral("Cb_Tag_Kind"), {u("삼성테크윈"), u("루셈"), u("UR-TECH"), u("RF링크")}),
+        QStringLiteral("태그종류"),
+        listBox(g, QStringLiteral("Cb_Tag_Kind"), {QStringLiteral("삼성테크윈"), QStringLiteral("루셈"), QStringLiteral("UR-TECH"), QStringLiteral("RF링크")}),
         120);
     Cb_Tag_Form =
-        right.add(u("태그형태"), listBox(g, QStringLiteral("Cb_Tag_Form"), {u("라벨형"), u("고리형")}), 120);
-    Cb_Pitch = right.add(u("PITCH"), listBox(g, QStringLiteral("Cb_Pitch"), {u("LONG"), u("SHORT")}), 120);
+        right.add(QStringLiteral("태그형태"), listBox(g, QStringLiteral("Cb_Tag_Form"), {QStringLiteral("라벨형"), QStringLiteral("고리형")}), 120);
+    Cb_Pitch = right.add(QStringLiteral("PITCH"), listBox(g, QStringLiteral("Cb_Pitch"), {QStringLiteral("LONG"), QStringLiteral("SHORT")}), 120);
     Cb_Sensor_Type =
-        right.add(u("센서타입"), listBox(g, QStringLiteral("Cb_Sensor_Type"), {u("투과"), u("반사")}), 120);
+        right.add(QStringLiteral("센서타입"), listBox(g, QStringLiteral("Cb_Sensor_Type"), {QStringLiteral("투과"), QStringLiteral("반사")}), 120);
     Ed_Print_Density =
-        right.add(u("인쇄농도"), numberEdit(g, QStringLiteral("Ed_Print_Density"), u("0"), 3, true), 60,
-                  u("(-10 to 10)"));
+        right.add(QStringLiteral("인쇄농도"), numberEdit(g, QStringLiteral("Ed_Print_Density"), QStringLiteral("0"), 3, true), 60,
+                  QStringLiteral("(-10 to 10)"));
     Ed_Print_XPos =
-        right.add(u("인쇄위치X"), numberEdit(g, QStringLiteral("Ed_Print_XPos"), u("0"), 3, false), 60);
+        right.add(QStringLiteral("인쇄위치X"), numberEdit(g, QStringLiteral("Ed_Print_XPos"), QStringLiteral("0"), 3, false), 60);
     Ed_Print_YPos =
-        right.add(u("인쇄위치Y"), numberEdit(g, QStringLiteral("Ed_Print_YPos"), u("0"), 3, false), 60);
+        right.add(QStringLiteral("인쇄위치Y"), numberEdit(g, QStringLiteral("Ed_Print_YPos"), QStringLiteral("0"), 3, false), 60);
     Rg_Print_Log = right.addFramed(
-        new TRadioGroup(QStringLiteral("Rg_Print_Log"), u("Log출력여부"), {u("Y"), u("N")}, 2, g));
+        new TRadioGroup(QStringLiteral("Rg_Print_Log"), QStringLiteral("Log출력여부"), {QStringLiteral("Y"), QStringLiteral("N")}, 2, g));
     Rg_Print_Log->SetItemIndex(1);
 
-    Btn_Save = button(g, QStringLiteral("Btn_Save"), u("저장"));
-    Btn_Close = button(g, QStringLiteral("Btn_Close"), u("완료"));
+    Btn_Save = button(g, QStringLiteral("Btn_Save"), QStringLiteral("저장"));
+    Btn_Close = button(g, QStringLiteral("Btn_Close"), QStringLiteral("완료"));
     placeButtonPair(Btn_Save, Btn_Close, 582, 34);
 }
 
@@ -321,37 +315,37 @@ void TFConfig::createRfidGroup() {
     QWidget* g = GB_RFID;
     ColumnLayout left(g, kLeftCaptionX, kGroupControlX, 28, kGroupCaptionWidth, 36);
     Ed_Issue_Retry =
-        left.add(u("ISSUE RETRY"), numberEdit(g, QStringLiteral("Ed_Issue_Retry"), u("0"), 3, false), 50,
-                 u("(000 to 255)"));
+        left.add(QStringLiteral("ISSUE RETRY"), numberEdit(g, QStringLiteral("Ed_Issue_Retry"), QStringLiteral("0"), 3, false), 50,
+                 QStringLiteral("(000 to 255)"));
     Ed_Power_Level =
-        left.add(u("POWER LEVEL"), numberEdit(g, QStringLiteral("Ed_Power_Level"), u("0"), 3, false), 50,
-                 u("(009 to 018)"));
+        left.add(QStringLiteral("POWER LEVEL"), numberEdit(g, QStringLiteral("Ed_Power_Level"), QStringLiteral("0"), 3, false), 50,
+                 QStringLiteral("(009 to 018)"));
 
     // Built and kept up to date, but not for the operator's eyes.
     ColumnLayout right(g, kRightCaptionX, kRightControlX, 28);
-    Ed_Adj_Retry = right.add(u("ADJ RETRY"), numberEdit(g, QStringLiteral("Ed_Adj_Retry"), u("0"), 2, false),
-                             40, u("(00 to 99)"));
+    Ed_Adj_Retry = right.add(QStringLiteral("ADJ RETRY"), numberEdit(g, QStringLiteral("Ed_Adj_Retry"), QStringLiteral("0"), 2, false),
+                             40, QStringLiteral("(00 to 99)"));
     Lb_Adj_Retry = right.lastCaption();
     Lb_Adj_Retry_Hint = right.lastHint();
     for (QWidget* w : std::initializer_list<QWidget*>{Lb_Adj_Retry, Ed_Adj_Retry, Lb_Adj_Retry_Hint})
         w->setVisible(false);
 
-    Btn_RFID_Set = button(g, QStringLiteral("Btn_RFID_Set"), u("설정"));
-    Btn_RFID_Clear = button(g, QStringLiteral("Btn_RFID_Clear"), u("초기화"));
+    Btn_RFID_Set = button(g, QStringLiteral("Btn_RFID_Set"), QStringLiteral("설정"));
+    Btn_RFID_Clear = button(g, QStringLiteral("Btn_RFID_Clear"), QStringLiteral("초기화"));
     placeButtonPair(Btn_RFID_Set, Btn_RFID_Clear, 60, 32);
 }
 
 void TFConfig::createAdjustGroup() {
     QWidget* g = GB_Adjust;
     ColumnLayout left(g, kLeftCaptionX, kGroupControlX, 26, kGroupCaptionWidth, 34);
-    const QString sizeHint = u("(-15 to 0)(-생략)");
-    Ed_RBN_ADJ_FW = left.add(u("RBN ADJ(FW)"),
-                             numberEdit(g, QStringLiteral("Ed_RBN_ADJ_FW"), u("0"), 2, false), 50, sizeHint);
-    Ed_RBN_ADJ_BK = left.add(u("RBN ADJ(BK)"),
-                             numberEdit(g, QStringLiteral("Ed_RBN_ADJ_BK"), u("0"), 2, false), 50, sizeHint);
+    const QString sizeHint = QStringLiteral("(-15 to 0)(-생략)");
+    Ed_RBN_ADJ_FW = left.add(QStringLiteral("RBN ADJ(FW)"),
+                             numberEdit(g, QStringLiteral("Ed_RBN_ADJ_FW"), QStringLiteral("0"), 2, false), 50, sizeHint);
+    Ed_RBN_ADJ_BK = left.add(QStringLiteral("RBN ADJ(BK)"),
+                             numberEdit(g, QStringLiteral("Ed_RBN_ADJ_BK"), QStringLiteral("0"), 2, false), 50, sizeHint);
 
-    Btn_Adjust_Set = button(g, QStringLiteral("Btn_Adjust_Set"), u("설정"));
-    Btn_Adjust_Clear = button(g, QStringLiteral("Btn_Adjust_Clear"), u("초기화"));
+    Btn_Adjust_Set = button(g, QStringLiteral("Btn_Adjust_Set"), QStringLiteral("설정"));
+    Btn_Adjust_Clear = button(g, QStringLiteral("Btn_Adjust_Clear"), QStringLiteral("초기화"));
     placeButtonPair(Btn_Adjust_Set, Btn_Adjust_Clear, 54, 32);
 }
 
@@ -447,48 +441,61 @@ void TFConfig::procIni_ToForm() {
 }
 
 void TFConfig::procForm_ToIni() {
+    const ConfigEntries e = entries();
     RConnectInfo& c = gIni->FConnectInfo;
     RConfigInfo& g = gIni->FConfigInfo;
-    c.DB_IP = Ed_IP->text();
-    c.DB_PORT = Ed_PORT->text();
-    c.DB_SID = Ed_DB_SID->text();
-    c.DB_User = Ed_DB_User->text();
-    c.DB_PW = Ed_DB_PW->text();
-    g.Print_Kind = CB_Print_Kind->currentIndex();
-    g.Print_Out = RG_Print_Out->ItemIndex();
-    g.Print_Cport = Cb_Print_Cport->currentIndex();
-    g.Print_IP = Ed_Print_IP->text();
-    g.Print_Port = Ed_Print_Port->text();
-    g.Tag_Kind = Cb_Tag_Kind->currentIndex();
-    g.Tag_Form = Cb_Tag_Form->currentIndex();
-    g.Pitch = Cb_Pitch->currentIndex();
-    g.Sensor_Type = Cb_Sensor_Type->currentIndex();
-    g.Label_TotalHeight = StrToInt(Ed_Label_TotalHeight->text());
-    g.Label_Height = StrToInt(Ed_Label_Height->text());
-    g.Label_Width = StrToInt(Ed_Label_Width->text());
-    g.Print_Density = StrToInt(Ed_Print_Density->text());
-    g.Print_XPos = StrToInt(Ed_Print_XPos->text());
-    g.Print_YPos = StrToInt(Ed_Print_YPos->text());
-    g.Serial_No = Ed_Serial_No->text();
-    g.Print_Log = QString::number(Rg_Print_Log->ItemIndex());
-    g.Feeding = StrToInt(Ed_Feeding->text());
-    g.Print_TopLine = Ed_Print_TopLine->text();
-    g.Print_Speed = Ed_Print_Speed->text().toUpper();
-    gIni->FRFIDInfo.Issue_Retry = StrToInt(Ed_Issue_Retry->text());
-    gIni->FRFIDInfo.Power_Level = StrToInt(Ed_Power_Level->text());
-    gIni->FRFIDInfo.Adj_Retry = StrToInt(Ed_Adj_Retry->text());
-    gIni->FAdjustInfo.RBN_ADJ_FW = StrToInt(Ed_RBN_ADJ_FW->text());
-    gIni->FAdjustInfo.RBN_ADJ_BK = StrToInt(Ed_RBN_ADJ_BK->text());
+    c.DB_IP = e.dbIp;
+    c.DB_PORT = e.dbPort;
+    c.DB_SID = e.dbSid;
+    c.DB_User = e.dbUser;
+    c.DB_PW = e.dbPw;
+    g.Print_Kind = e.printKind;
+    g.Print_Out = e.printOut;
+    g.Print_Cport = e.printCport;
+    g.Print_IP = e.printIp;
+    g.Print_Port = e.printPort;
+    g.Tag_Kind = e.tagKind;
+    g.Tag_Form = e.tagForm;
+    g.Pitch = e.pitch;
+    g.Sensor_Type = e.sensorType;
+    g.Label_TotalHeight = StrToInt(e.labelTotalHeight);
+    g.Label_Height = StrToInt(e.labelHeight);
+    g.Label_Width = StrToInt(e.labelWidth);
+    g.Print_Density = StrToInt(e.printDensity);
+    g.Print_XPos = StrToInt(e.printXPos);
+    g.Print_YPos = StrToInt(e.printYPos);
+    g.Serial_No = e.serialNo;
+    g.Print_Log = QString::number(e.printLog);
+    g.Feeding = StrToInt(e.feeding);
+    g.Print_TopLine = e.printTopLine;
+    g.Print_Speed = e.printSpeed.toUpper();
+    gIni->FRFIDInfo.Issue_Retry = StrToInt(e.issueRetry);
+    gIni->FRFIDInfo.Power_Level = StrToInt(e.powerLevel);
+    gIni->FRFIDInfo.Adj_Retry = StrToInt(e.adjRetry);
+    gIni->FAdjustInfo.RBN_ADJ_FW = StrToInt(e.rbnAdjFw);
+    gIni->FAdjustInfo.RBN_ADJ_BK = StrToInt(e.rbnAdjBk);
 }
 
+// Every control's entry, read in one place for the checks and the save.
 ConfigEntries TFConfig::entries() const {
     ConfigEntries e;
+    e.dbIp = Ed_IP->text();
+    e.dbPort = Ed_PORT->text();
+    e.dbSid = Ed_DB_SID->text();
+    e.dbUser = Ed_DB_User->text();
+    e.dbPw = Ed_DB_PW->text();
     e.printKind = CB_Print_Kind->currentIndex();
     e.printOut = RG_Print_Out->ItemIndex();
     e.printCport = Cb_Print_Cport->currentIndex();
     e.printIp = Ed_Print_IP->text();
     e.printPort = Ed_Print_Port->text();
+    e.tagKind = Cb_Tag_Kind->currentIndex();
+    e.tagForm = Cb_Tag_Form->currentIndex();
+    e.pitch = Cb_Pitch->currentIndex();
+    e.sensorType = Cb_Sensor_Type->currentIndex();
     e.serialNo = Ed_Serial_No->text();
+    e.printLog = Rg_Print_Log->ItemIndex();
+    e.printTopLine = Ed_Print_TopLine->text();
     e.labelTotalHeight = Ed_Label_TotalHeight->text();
     e.labelHeight = Ed_Label_Height->text();
     e.labelWidth = Ed_Label_Width->text();
@@ -539,7 +546,7 @@ void TFConfig::Btn_SaveClick() {
         return;
     procForm_ToIni();
     gIni->SaveToIniFile();
-    rfid::ui::ShowMessage(u("저장 되었습니다."), this);
+    rfid::ui::ShowMessage(QStringLiteral("저장 되었습니다."), this);
 }
 
 void TFConfig::Btn_CloseClick() {
@@ -572,7 +579,7 @@ void TFConfig::Btn_RFID_SetClick() {
     if (!sendSetupCommand(command))
         return;
     resetPrinter();
-    storeAfterReset(u("RFID 환경을 설정하였습니다.\r태그발행기를 리셋합니다."));
+    storeAfterReset(QStringLiteral("RFID 환경을 설정하였습니다.\r태그발행기를 리셋합니다."));
 }
 
 void TFConfig::Btn_RFID_ClearClick() {
@@ -584,14 +591,14 @@ void TFConfig::Btn_RFID_ClearClick() {
     Ed_Adj_Retry->setText(values.adjRetry);
     Ed_Power_Level->setText(values.powerLevel);
     resetPrinter();
-    storeAfterReset(u("RFID 환경을 초기화 하였습니다.\r태그발행기를 리셋합니다."));
+    storeAfterReset(QStringLiteral("RFID 환경을 초기화 하였습니다.\r태그발행기를 리셋합니다."));
 }
 
 void TFConfig::Btn_Adjust_SetClick() {
     if (!sendSetupCommand(MakeAdjustSetCmd(Ed_RBN_ADJ_FW->text(), Ed_RBN_ADJ_BK->text())))
         return;
     resetPrinter();
-    storeAfterReset(u("ADJUST 환경을 설정하였습니다.\r태그발행기를 리셋합니다."));
+    storeAfterReset(QStringLiteral("ADJUST 환경을 설정하였습니다.\r태그발행기를 리셋합니다."));
 }
 
 void TFConfig::Btn_Adjust_ClearClick() {
@@ -601,22 +608,5 @@ void TFConfig::Btn_Adjust_ClearClick() {
     const AdjustTemplateValues values = AdjustValuesOfTemplate();
     Ed_RBN_ADJ_FW->setText(values.forward);
     Ed_RBN_ADJ_BK->setText(values.back);
-    storeAfterReset(u("ADJUST 환경을 초기화 하였습니다.\r태그발행기를 리셋합니다."));
-}
-
-// --- the main window's "환경설정" -----------------------------------------------------------
-
-void TFMain::Btn_ConfigClick() {
-    auto* form = new TFConfig();
-    FConfig = form;
-    {
-        // Freed when the modal loop ends, also when it ends by an exception.
-        const auto free = qScopeGuard([form] {
-            FConfig = nullptr;
-            delete form;
-        });
-        form->exec();
-    }
-    // Whether saved or not, the display shows what the settings now hold.
-    procShow_Config();
+    storeAfterReset(QStringLiteral("ADJUST 환경을 초기화 하였습니다.\r태그발행기를 리셋합니다."));
 }

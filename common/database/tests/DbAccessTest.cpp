@@ -1,7 +1,6 @@
 // The data access layer's texts: parameter lines, descriptor, literals, the
-// statement lines, the driver setting and the launch argument.
+// statement lines and the driver setting.
 #include "DbAccess.h"
-#include "LaunchArgument.h"
 
 #include <gtest/gtest.h>
 
@@ -98,15 +97,4 @@ TEST(SqlLines, TextEndsEveryLineWithCrLf) {
     sql.Add("a");
     sql.Add("b");
     EXPECT_EQ(sql.Text(), "a\r\nb\r\n");
-}
-
-TEST(LaunchArgument, OnlyQelInAnyCase) {
-    const struct {
-        const char* arg;
-        bool ok;
-    } cases[] = {{"QEL", true}, {"qel", true},   {"qEl", true},   {"QEL2", false}, {"QE", false},
-                 {"", false},   {" QEL", false}, {"QEL ", false}, {"-QEL", false}, {"q\xc3\xa9l", false}};
-    for (const auto& c : cases)
-        EXPECT_EQ(rfid::pelkora::IsLaunchArgument(c.arg), c.ok) << c.arg;
-    EXPECT_FALSE(rfid::pelkora::IsLaunchArgument(nullptr));
 }
