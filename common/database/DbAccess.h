@@ -175,8 +175,9 @@ class TADStoredProc {
 public:
     explicit TADStoredProc(TADConnection& connection) : mConnection(connection) {}
 
-    QString SchemaName;
-    // "OWNER.NAME", or a name found through the login's search path.
+    // "OWNER.NAME", or a name found through the login's search path. The owner
+    // in the name decides where the procedure is found, so the object has no
+    // schema of its own.
     QString StoredProcName;
 
     // Replaces the parameter list by the database's description of the

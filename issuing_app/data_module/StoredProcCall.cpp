@@ -18,10 +18,9 @@ private:
 
 } // namespace
 
-bool CallStoredProc(TADStoredProc& proc, const QString& schemaName, const QString& procName,
+bool CallStoredProc(TADStoredProc& proc, const QString& procName,
                     const std::vector<ProcParam>& params, const StoredProcHooks& hooks) {
     const UnprepareOnExit unprepare(proc);
-    proc.SchemaName = schemaName;
     proc.StoredProcName = procName;
     if (hooks.afterNaming)
         hooks.afterNaming();

@@ -24,5 +24,5 @@ struct StoredProcHooks {
     std::function<void()> beforeExecute;
     QString* executeError = nullptr;
 };
-bool CallStoredProc(TADStoredProc& proc, const QString& schemaName, const QString& procName,
+bool CallStoredProc(TADStoredProc& proc, const QString& procName,
                     const std::vector<ProcParam>& params, const StoredProcHooks& hooks = {});

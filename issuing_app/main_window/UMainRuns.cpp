@@ -152,7 +152,7 @@ bool reportTag(TFMain& w, const QString& procName, const std::vector<ProcParam>&
     StoredProcHooks hooks;
     hooks.afterNaming = afterNaming;
     hooks.executeError = &error;
-    const bool done = CallStoredProc(DM->AD_SProc, c.DB_SID, c.DB_OWNER + procName, params, hooks);
+    const bool done = CallStoredProc(DM->AD_SProc, c.DB_OWNER + procName, params, hooks);
     w.procLog_Write(logLine);
     if (!done)
         w.procLog_Write(QStringLiteral("SP ERROR - ") + c.DB_OWNER + procName + " : " + error);

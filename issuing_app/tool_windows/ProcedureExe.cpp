@@ -107,7 +107,7 @@ void TProceureExeForm::UpdateProcedureBtnClick() {
     // that leaves the earlier lines.
     StoredProcHooks hooks;
     hooks.beforeExecute = [this] { Memo1->clear(); };
-    const bool done = CallStoredProc(DM->AD_SProc, c.DB_SID, c.DB_OWNER + kTagPrint, TagPrintParams(), hooks);
+    const bool done = CallStoredProc(DM->AD_SProc, c.DB_OWNER + kTagPrint, TagPrintParams(), hooks);
     if (!done)
         AddLine(QStringLiteral("DM.AD_SProc.Execute error!!!!!!"));
     AddParamLines(TagPrintParams());
@@ -115,7 +115,7 @@ void TProceureExeForm::UpdateProcedureBtnClick() {
 
 void TProceureExeForm::RemovePrintBtnClick() {
     const RConnectInfo& c = gIni->FConnectInfo;
-    if (!CallStoredProc(DM->AD_SProc, c.DB_SID, c.DB_OWNER + kTagRemove, TagRemoveParams()))
+    if (!CallStoredProc(DM->AD_SProc, c.DB_OWNER + kTagRemove, TagRemoveParams()))
         AddLine(QStringLiteral("DM.AD_SProc.Execute SP_SLARFIDB_TAG_REMOVE error!!!!!!"));
     AddParamLines(TagRemoveParams());
 }

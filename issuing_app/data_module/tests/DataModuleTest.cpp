@@ -228,7 +228,6 @@ TEST_F(DataModule, RejectedStatementRaisesTheDatabasesMessage) {
 namespace {
 
 void callPrint(TADStoredProc& sp, const QString& owner, const QStringList& values) {
-    sp.SchemaName = "ORCL";
     sp.StoredProcName = owner + ".SP_SLARFIDB_TAG_PRINT";
     sp.FillParams();
     sp.Prepare();
@@ -245,7 +244,6 @@ void callPrint(TADStoredProc& sp, const QString& owner, const QStringList& value
 }
 
 void callRemove(TADStoredProc& sp, const QString& owner, const QStringList& values) {
-    sp.SchemaName = "ORCL";
     sp.StoredProcName = owner + ".SP_SLARFIDB_TAG_REMOVE";
     sp.FillParams();
     sp.Prepare();
