@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 MainWindowHarness::MainWindowHarness() {
@@ -63,8 +64,11 @@ QStringList MainWindowHarness::logLines() const {
     QStringDecoder cp949("windows-949");
     const QString text = cp949(f.readAll());
     QStringList lines = text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    // Only a line the writer began carries the stamp; the rest of a message
+    // that holds a line break is kept whole.
+    static const QRegularExpression stamp(QStringLiteral("^\\d{4}\\.\\d\\d\\.\\d\\d \\d\\d:\\d\\d:\\d\\d "));
     for (QString& line : lines)
-        line = line.mid(20); // "YYYY.MM.DD hh:mm:ss "
+        line.remove(stamp);
     return lines;
 }
 

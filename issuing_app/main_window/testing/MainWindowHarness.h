@@ -25,7 +25,7 @@ public:
 
     // The boxes shown so far, one "<kind>\t<title>\t<text>" line each.
     QStringList boxes() const;
-    // Today's log lines without their time stamps.
+    // Today's log lines, each without the time stamp the writer put in front.
     QStringList logLines() const;
     // The last log line that begins with prefix; empty when there is none.
     QString lastLogged(const QString& prefix) const;

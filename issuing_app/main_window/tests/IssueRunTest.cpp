@@ -4,6 +4,7 @@
 #include "CodePage.h"
 #include "MainWindowHarness.h"
 #include "PrinterSimProcess.h"
+#include "QStringPrinter.h"
 #include "RadioGroup.h"
 #include "RunCounters.h"
 #include "SerialPort.h"
@@ -14,10 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QDate>
-#include <QFile>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <memory>
@@ -39,6 +39,12 @@ const QStringList kUntagged = {"201503120001", "201503120002", "201604050001",
 // codes of G, J, A, 1, 0, 4, 5, 0 and the 4-bit digits of serial and "01".
 const QString kEpc1000 = QStringLiteral("05410D1CA071C34D7000000000100001");
 const QString kEpc1001 = QStringLiteral("05410D1CA071C34D7000000000100101");
+
+// A whole timing line: the prefix, the elapsed time, "]".
+bool isTimingLine(const QString& line, const QString& prefix) {
+    static const QRegularExpression elapsed(QRegularExpression::anchoredPattern(R"(\d\d:\d\d:\d\d:\d\d\d\])"));
+    return line.startsWith(prefix) && elapsed.match(line.mid(prefix.size())).hasMatch();
+}
 
 class ScopedEnv {
 public:
@@ -120,6 +126,20 @@ protected:
             if (kinds[i] == "print")
                 jobs << cp949::decode(bytes[i]);
         return jobs;
+    }
+
+    // The prefixes of the timing lines logged so far, in order; a line that
+    // is not a prefix followed by exactly the elapsed time and "]" shows whole.
+    QStringList timingLines() const {
+        QStringList prefixes;
+        for (const QString& line : harness->logLines()) {
+            const qsizetype end = line.indexOf("소요 시간_시분초.밀리초:[");
+            if (end < 0)
+                continue;
+            const QString prefix = line.left(end + QStringLiteral("소요 시간_시분초.밀리초:[").size());
+            prefixes << (isTimingLine(line, prefix) ? prefix : line);
+        }
+        return prefixes;
     }
 
     std::unique_ptr<MainWindowHarness> harness;
@@ -212,7 +232,9 @@ TEST_F(IssueRunTest, DatabaseFailureOnTheSecondRowStopsTheRun) {
     EXPECT_TRUE(grid().Cells(TagId, 2).isEmpty());
     EXPECT_TRUE(grid().Cells(Issued, 2).isEmpty());
     // The operator's line as always, then the database's reason.
-    EXPECT_TRUE(harness->lastLogged("AFTER - [201503120002]").contains("TAGID:05410DGJA1045000000000100101"));
+    EXPECT_EQ(harness->lastLogged("AFTER - [201503120002]"),
+              "AFTER - [201503120002] PDAID:SN-0042 TAGID:05410DGJA1045000000000100101 IPADDR:10.1.2.3"
+              " PSNO:201503120002 TFORM:01 TUSER:kimrfid");
     EXPECT_TRUE(harness->lastLogged("SP ERROR - VOVIV.SP_SLARFIDB_TAG_PRINT").contains("tag register is locked"));
 }
 
@@ -233,8 +255,9 @@ TEST_F(IssueRunTest, ReissueWithdrawsTheOldTagBeforeReportingTheNewOne) {
     EXPECT_EQ(reported[1].tagid, "05410DGJA1045000000000100001");
     EXPECT_EQ(grid().Cells(TagId, 1), "GJA1045000000000100001");
     EXPECT_EQ(harness->lastLogged("StoredProcName : "), "StoredProcName : VOVIV.SP_SLARFIDB_TAG_REMOVE");
-    EXPECT_TRUE(harness->lastLogged("DELETE - [200912150001]").contains(" TWHY:REPRINT TUSER:kimrfid"));
-    EXPECT_FALSE(harness->lastLogged("재발행 소요 시간_시분초.밀리초:[").isEmpty());
+    EXPECT_EQ(harness->lastLogged("DELETE - [200912150001]"),
+              "DELETE - [200912150001] PDAID:SN-0042 TAGID:05410DGJA1045000000000010001 IPADDR:10.1.2.3"
+              " TWHY:REPRINT TUSER:kimrfid");
     gDetailLog = false;
 }
 
@@ -268,7 +291,8 @@ TEST_F(IssueRunTest, TestIssueUsesTheRowNumberAndReportsNothing) {
     // Written unlocked, whatever LOCK says.
     EXPECT_TRUE(jobs[1].contains("{XB01;0000,0000,r,T24,G2,L00,B01|}{RB01;05410D1CA071C34D7000000000000201|}"));
     // The timing line is written even with detail logging off.
-    EXPECT_FALSE(harness->lastLogged("테스트발행 소요 시간_시분초.밀리초:[").isEmpty());
+    EXPECT_TRUE(isTimingLine(harness->lastLogged("테스트발행 소요 시간_시분초.밀리초:["),
+                             "테스트발행 소요 시간_시분초.밀리초:["));
     EXPECT_EQ(harness->database().Scalar("select last_value from seq_slfrfid_serialno"), "1000");
 }
 
@@ -297,7 +321,7 @@ TEST_F(IssueRunTest, NothingTickedPrintsNothing) {
     EXPECT_TRUE(printer.requests().isEmpty());
 }
 
-TEST_F(IssueRunTest, DeleteSkipsRowsWithoutTagId) {
+TEST_F(IssueRunTest, DeleteSkipsRowsWithoutTagIdAndResetsTheCounters) {
     window->RG_Target->SetItemIndex(2); // everything: tagged and untagged
     QTest::mouseClick(window->Btn_Sreach, Qt::LeftButton);
     int tagged = 0;
@@ -310,7 +334,12 @@ TEST_F(IssueRunTest, DeleteSkipsRowsWithoutTagId) {
         }
     }
     ASSERT_EQ(tagged, 2);
+    // Left over from an earlier run: the deletion starts both afresh.
+    gRfidErrCnt = 4;
+    gIssueOkCnt = 9;
     click(window->Btn_Delete);
+    EXPECT_EQ(gRfidErrCnt, 0);
+    EXPECT_EQ(gIssueOkCnt, 0);
 
     const auto reported = calls();
     ASSERT_EQ(reported.size(), 2);
@@ -351,14 +380,18 @@ TEST_F(IssueRunTest, IssueOverUsb) {
 }
 
 TEST_F(IssueRunTest, ExPrinterRunsTheMultiRecordOperations) {
-    startPrinter("print 60 ; 00\n");
+    // One reply of three records: a retry (60), a write error (61), ready.
+    startPrinter("print 60 61 00\n");
     harness->settings().FConfigInfo.Print_Kind = 2;
     searchAndTick(1);
     const int retriesBefore = gRfidRetryCnt;
     click(window->Btn_Print);
-    EXPECT_TRUE(lastBox().startsWith("전체 1장 발행요청에 1장 성공"));
+    EXPECT_EQ(lastBox(), "전체 1장 발행요청에 1장 성공,2장 에러");
     EXPECT_EQ(calls().size(), 1);
-    EXPECT_GE(gRfidRetryCnt, retriesBefore);
+    EXPECT_EQ(gRfidErrCnt, 2);
+    EXPECT_EQ(gRfidRetryCnt, retriesBefore + 1);
+    EXPECT_EQ(harness->lastLogged("1번째 데이타 RFID 쓰기 에러 : "),
+              "1번째 데이타 RFID 쓰기 에러 : " + QString::number(gRfidRetryCnt) + "회");
 }
 
 TEST_F(IssueRunTest, ExPrinterOverUsbIssuesEveryRow) {
@@ -440,18 +473,20 @@ TEST_F(IssueRunTest, DetailLogSwitchesTheTimingAndCommandLines) {
         EXPECT_FALSE(line.startsWith("Print Command[")) << line.toStdString();
     }
     // The serial's entry spans two lines whatever the switch says.
-    QFile log(harness->settings().FPathInfo.PathExe + QDate::currentDate().toString("yyyyMMdd") + "Log.log");
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(log.readAll().contains(
-        " TFMain.funGet_SeqNo[select SEQ_SLFRFID_SERIALNO.nextval As SeqNo from dual\r\n] : result = 000000001000\r\n"));
+    const QStringList lines = harness->logLines();
+    const qsizetype entry = lines.indexOf("TFMain.funGet_SeqNo[select SEQ_SLFRFID_SERIALNO.nextval As SeqNo from dual");
+    ASSERT_GE(entry, 0);
+    ASSERT_LT(entry + 1, lines.size());
+    EXPECT_EQ(lines[entry + 1], "] : result = 000000001000");
 
     gDetailLog = true;
     grid().SetChecked(2, true);
     click(window->Btn_Print);
     gDetailLog = false;
-    EXPECT_TRUE(harness->lastLogged("Print Command[").contains("{RB01;05410D1CA071C34D7000000000100101|}"));
-    EXPECT_FALSE(harness->lastLogged("발행 소요 시간_시분초.밀리초:[").isEmpty());
-    EXPECT_FALSE(harness->lastLogged("디비 서버에 업데이트 소요 시간_시분초.밀리초:[").isEmpty());
+    const QString command = harness->lastLogged("Print Command[");
+    EXPECT_TRUE(command.endsWith("{RB01;05410D1CA071C34D7000000000100101|}{XS;I,0001,0002C5101|}]"))
+        << command.toStdString();
+    EXPECT_EQ(timingLines(), QStringList({"발행 소요 시간_시분초.밀리초:[", "디비 서버에 업데이트 소요 시간_시분초.밀리초:["}));
 }
 
 TEST_F(IssueRunTest, DeleteGoesOnPastARejectedRemoval) {
@@ -497,3 +532,70 @@ TEST_F(IssueRunTest, ReissueWhosePrintJobFailsKeepsTheOldTag) {
     EXPECT_TRUE(grid().IsChecked(1));
     EXPECT_EQ(lastBox(), "전체 1장 재발행요청에 0장 성공");
 }
+
+TEST_F(IssueRunTest, RealIssueReplacesATestSerialWithANewOne) {
+    // The test issue leaves row 1 with the serial of its row number.
+    startPrinter();
+    searchAndTick(1);
+    click(window->Btn_Test);
+    ASSERT_EQ(grid().Cells(TagId, 1), "GJA1045000000000000101");
+
+    grid().SetChecked(1, true);
+    click(window->Btn_Print);
+    EXPECT_EQ(lastBox(), "전체 1장 발행요청에 1장 성공");
+    EXPECT_EQ(grid().Cells(TagId, 1), "GJA1045000000000100001");
+    EXPECT_EQ(harness->database().Scalar("select last_value from seq_slfrfid_serialno"), "1000");
+    const auto reported = calls();
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_EQ(reported[0].tagid, "05410DGJA1045000000000100001");
+    const QStringList jobs = printJobs();
+    ASSERT_EQ(jobs.size(), 2);
+    EXPECT_TRUE(jobs[1].contains("{RB01;" + kEpc1000 + "|}"));
+    EXPECT_TRUE(jobs[1].contains("GJA-104-50-000000001000-01 : 201503120001"));
+}
+
+// The detail timing lines of each run, in the order they are written.
+struct TimingCase {
+    const char* name;
+    int printKind;
+    int target; // 1: a tagged row, so that the re-issue withdraws its tag
+    QPushButton* TFMain::*button;
+    QStringList prefixes;
+};
+
+void PrintTo(const TimingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RunTimingTest : public IssueRunTest, public ::testing::WithParamInterface<TimingCase> {};
+
+TEST_P(RunTimingTest, WritesEachStepsTimingLine) {
+    const TimingCase& c = GetParam();
+    startPrinter();
+    harness->settings().FConfigInfo.Print_Kind = c.printKind;
+    searchAndTick(1, c.target);
+    gDetailLog = true;
+    click(window->*c.button);
+    gDetailLog = false;
+    EXPECT_TRUE(lastBox().contains("1장 성공")) << lastBox().toStdString();
+    EXPECT_EQ(timingLines(), c.prefixes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, RunTimingTest,
+    ::testing::Values(
+        TimingCase{"Issue", 0, 0, &TFMain::Btn_Print,
+                   {"발행 소요 시간_시분초.밀리초:[", "디비 서버에 업데이트 소요 시간_시분초.밀리초:["}},
+        TimingCase{"IssueEx", 2, 0, &TFMain::Btn_Print,
+                   {"EX 프린트 발행 소요 시간_시분초.밀리초:[",
+                    "EX발행 디비 서버에 업데이트 소요 시간_시분초.밀리초:["}},
+        TimingCase{"Reissue", 0, 1, &TFMain::Btn_Reprint,
+                   {"디비 서버에 재발행 삭제 프로시저 호출 소요 시간_시분초.밀리초:[",
+                    "재발행 소요 시간_시분초.밀리초:[", "디비 서버에 재발행 업데이트 소요 시간_시분초.밀리초:["}},
+        TimingCase{"ReissueEx", 2, 1, &TFMain::Btn_Reprint,
+                   {"EX)디비 서버에 재발행 삭제 프로시저 호출 소요 시간_시분초.밀리초:[",
+                    "EX 재발행 소요 시간_시분초.밀리초:[",
+                    "EX 디비 서버에 재발행 업데이트 소요 시간_시분초.밀리초:["}},
+        TimingCase{"TestIssue", 0, 0, &TFMain::Btn_Test, {"테스트발행 소요 시간_시분초.밀리초:["}},
+        TimingCase{"TestIssueEx", 2, 0, &TFMain::Btn_Test, {"EX)테스트발행 소요 시간_시분초.밀리초:["}}),
+    [](const ::testing::TestParamInfo<TimingCase>& info) { return std::string(info.param.name); });

@@ -44,13 +44,18 @@ struct SerialCase {
     SerialChoice::Kind kind;
     const char* serial;
     bool clear;
+    const char* organ = "ABC12345";
 };
+
+void PrintTo(const SerialCase& c, std::ostream* os) {
+    *os << "mode " << c.mode << ", row " << c.row << ", cell \"" << c.cell << "\", organisation " << c.organ;
+}
 
 class SerialTable : public ::testing::TestWithParam<SerialCase> {};
 
 TEST_P(SerialTable, SettlesTheSerial) {
     const SerialCase& c = GetParam();
-    const SerialChoice choice = chooseSerial(c.mode, c.row, c.cell, "ABC12345");
+    const SerialChoice choice = chooseSerial(c.mode, c.row, c.cell, c.organ);
     EXPECT_EQ(choice.kind, c.kind);
     EXPECT_EQ(choice.serial, QString(c.serial));
     EXPECT_EQ(choice.clearTagId, c.clear);
@@ -71,7 +76,13 @@ INSTANTIATE_TEST_SUITE_P(
         // past 2^31: still a number
         SerialCase{1, 3, "ABC1234599999999999901", SerialChoice::Kept, "999999999999", false},
         SerialCase{1, 3, "", SerialChoice::Draw, "", false},
-        SerialCase{1, 3, "  ", SerialChoice::Draw, "", false}));
+        SerialCase{1, 3, "  ", SerialChoice::Draw, "", false},
+        // organisation codes of other lengths: the kept serial is the 12
+        // characters after the code, not characters 9 to 20
+        SerialCase{1, 3, "ABC123400000000123401", SerialChoice::Kept, "000000001234", false, "ABC1234"},
+        SerialCase{1, 3, "AB12300000000015001", SerialChoice::Kept, "000000000150", false, "AB123"},
+        SerialCase{0, 3, "ABC123400000000000701", SerialChoice::Kept, "000000000007", false, "ABC1234"},
+        SerialCase{0, 3, "AB12300000000000300", SerialChoice::Kept, "000000000003", false, "AB123"}));
 
 TEST(Serial, RealTagWithGarbledSerialIsAConversionError) {
     EXPECT_THROW(chooseSerial(1, 1, "ABC12345XXXXXXXXXXXX01", "ABC12345"), EConvertError);
