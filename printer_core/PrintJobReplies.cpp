@@ -8,7 +8,21 @@ namespace {
 // Statuses a printer reports while it is still on the job.
 constexpr int kFeedingStatus = 40;
 constexpr int kPrintingStatus = 41;
+// Touched on the user-interface thread only, like the run counters.
+bool gPrintJobWritten = false;
 } // namespace
+
+void clearPrintJobWritten() {
+    gPrintJobWritten = false;
+}
+
+void notePrintJobWritten() {
+    gPrintJobWritten = true;
+}
+
+bool printJobWritten() {
+    return gPrintJobWritten;
+}
 
 void followAutomaticStatus(const QString& firstReply, int iRow, const std::function<QString()>& receiveNext) {
     RStatusReply reply(firstReply);

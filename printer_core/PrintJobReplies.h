@@ -17,3 +17,13 @@ void followAutomaticStatus(const QString& firstReply, int iRow, const std::funct
 // paths): logs each record and counts its RFID error status. A status that is
 // not a number throws EConvertError.
 void countReplyRecords(const QString& reply, int iRow);
+
+// Whether the whole of the last print job was written to the printer. The
+// print operations' results cannot say it (a reply too short to read gives
+// the same result as a failed write), so the printer front clears this before
+// each job and the connection notes it once the last byte of the job is out.
+// A job that was not written (no connection, a failed or partial write) was
+// not printed; one that was may have been, whatever its reply.
+void clearPrintJobWritten();
+void notePrintJobWritten();
+bool printJobWritten();

@@ -75,6 +75,7 @@ int TComObj::InitDevice() {
 }
 
 TComObj::SendOutcome TComObj::Transmit(const QByteArray& bytes) {
+    mAllWritten = false;
     int waits = 0;
     qsizetype next = 0;
     while (next < bytes.size()) {
@@ -94,6 +95,7 @@ TComObj::SendOutcome TComObj::Transmit(const QByteArray& bytes) {
             return SendOutcome::LinesOff;
         }
     }
+    mAllWritten = true;
     return SendOutcome::Sent;
 }
 
@@ -168,6 +170,8 @@ int TComObj::OutPutPrint(const QString& iTxt, int iRow) {
         return PRT_OK;
     QString reply;
     com.SendReceiveDevice(cp949::encode(iTxt), false, reply);
+    if (com.mAllWritten)
+        notePrintJobWritten();
     followAutomaticStatus(reply, iRow, [&com] {
         QString next;
         com.ReceiveDevice(next);

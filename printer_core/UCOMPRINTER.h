@@ -52,4 +52,6 @@ private:
     bool mLinesSeen = false;
     bool mLastCts = false;
     bool mLastDsr = false;
+    // Every byte of the last transmission went out.
+    bool mAllWritten = false;
 };

@@ -21,6 +21,9 @@ constexpr int kConnectTimeoutMs = 1000;
 constexpr int kReadTimeoutMs = 5000;
 // The printer needs a moment after a command before it answers.
 constexpr int kPauseBeforeReadMs = 200;
+// Far more than the longest status reply of several records. A printer that
+// sends this much without a line end is refused: nothing beyond it is kept.
+constexpr qint64 kMaxReplyBytes = 4096;
 
 void logLine(const QString& line) {
     coreUi().logLine(line);
@@ -54,6 +57,7 @@ void TNetObj::Connect(const QString& host, const QString& portText) {
     if (port < 0 || port > 65535)
         throw EAppError(QStringLiteral("Port %1 out of range").arg(port));
     FNetDevice = std::make_unique<QTcpSocket>();
+    FNetDevice->setReadBufferSize(kMaxReplyBytes);
     FNetDevice->connectToHost(host, static_cast<quint16>(port));
     if (!FNetDevice->waitForConnected(rfid::clock::timeoutMs(kConnectTimeoutMs)))
         throw EAppError(FNetDevice->errorString());
@@ -85,6 +89,11 @@ QString TNetObj::ReadLine() {
     QTcpSocket& socket = *FNetDevice;
     const QDeadlineTimer deadline(rfid::clock::timeoutMs(kReadTimeoutMs));
     while (!socket.canReadLine()) {
+        if (socket.bytesAvailable() >= kMaxReplyBytes) {
+            // Taken as no reply at all, which the status checks count as invalid.
+            logLine(QStringLiteral("Reply refused: %1 bytes without a line end").arg(kMaxReplyBytes));
+            return QString();
+        }
         if (socket.state() != QAbstractSocket::ConnectedState)
             throw EAppError(socket.errorString());
         if (deadline.hasExpired())
@@ -104,12 +113,14 @@ QString TNetObj::ReadLine() {
 
 QString TNetObj::WriteAndReadLine(const QByteArray& bytes) {
     QTcpSocket& socket = *FNetDevice;
+    mAllWritten = false;
     if (socket.write(bytes) != bytes.size())
         throw EAppError(socket.errorString());
     while (socket.bytesToWrite() > 0) {
         if (!socket.waitForBytesWritten(rfid::clock::timeoutMs(kReadTimeoutMs)))
             throw EAppError(socket.errorString());
     }
+    mAllWritten = true;
     rfid::clock::sleepMs(kPauseBeforeReadMs);
     return ReadLine();
 }
@@ -171,6 +182,8 @@ int TNetObj::OutPutPrint(const QString& iTxt, int iRow) {
         return PRT_OK;
     QString reply;
     net.SendReceiveDevice(iTxt, false, reply);
+    if (net.mAllWritten)
+        notePrintJobWritten();
     followAutomaticStatus(reply, iRow, [&net] {
         QString next;
         net.ReceiveDevice(next);
@@ -194,6 +207,8 @@ int TNetObj::OutPutPrintEx(const QString& iTxt, int iRow) {
         return result;
     QString reply;
     net.SendReceiveDevice(iTxt, false, reply);
+    if (net.mAllWritten)
+        notePrintJobWritten();
     coreUi().processMessages();
     if (reply.size() > RStatusReply::MinLength)
         countReplyRecords(reply, iRow);

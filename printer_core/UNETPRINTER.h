@@ -49,6 +49,10 @@ private:
 
     // Writes the bytes, pauses and reads one line. Throws EAppError.
     QString WriteAndReadLine(const QByteArray& bytes);
-    // One line within the read time-out; empty when none came. Throws EAppError.
+    // One line within the read time-out; empty when none came or when the
+    // printer sent too much without a line end. Throws EAppError.
     QString ReadLine();
+
+    // Every byte of the last write went out.
+    bool mAllWritten = false;
 };

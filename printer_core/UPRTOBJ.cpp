@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "CoreUi.h"
+#include "PrintJobReplies.h"
 #include "PrinterLink.h"
 #include "PrtStatus.h"
 
@@ -208,7 +209,10 @@ int TPrtObj::OutPut(const QString& iTxt, bool bMsg) {
 }
 
 int TPrtObj::OutPutPrint(const QString& iTxt, int iRow, bool /*bMsg*/) {
-    return whenPrinterFree(PRT_OPEN_FAIL, [&] { return printer_link::print(iTxt, iRow); });
+    return whenPrinterFree(PRT_OPEN_FAIL, [&] {
+        clearPrintJobWritten();
+        return printer_link::print(iTxt, iRow);
+    });
 }
 
 int TPrtObj::OutPutStatusCheck(const QString& iTxt, int iRow, bool bMsg) {
@@ -216,7 +220,10 @@ int TPrtObj::OutPutStatusCheck(const QString& iTxt, int iRow, bool bMsg) {
 }
 
 int TPrtObj::OutPutPrintEx(const QString& iTxt, int iRow, bool /*bMsg*/) {
-    return whenPrinterFree(PRT_OPEN_FAIL, [&] { return printer_link::printEx(iTxt, iRow); });
+    return whenPrinterFree(PRT_OPEN_FAIL, [&] {
+        clearPrintJobWritten();
+        return printer_link::printEx(iTxt, iRow);
+    });
 }
 
 int TPrtObj::OutPutStatusCheckEx(const QString& iTxt, int iRow, bool bMsg) {

@@ -12,6 +12,8 @@ public:
     // status 1 gives 0, so that it cannot pass as PRT_OK.
     static int OutPut(const QString& iTxt, bool bMsg);
     // One print job through the connection; its result (bMsg is not used).
+    // Afterwards printJobWritten() (PrintJobReplies.h) says whether the
+    // whole job went out, as for OutPutPrintEx.
     static int OutPutPrint(const QString& iTxt, int iRow, bool bMsg);
     // Sends iTxt and polls until the printer is not busy: 1 ready, 0 failure
     // or (with bMsg) an error status.

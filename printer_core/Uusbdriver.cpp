@@ -169,12 +169,16 @@ void procUsb_SendReceive(const QByteArray& command, int count, int timeoutMs, QS
 }
 
 int funUsb_Send(const QByteArray& command) {
-    return sendReportingFailures(command) ? PRT_OK : PRT_SEND_FAIL;
+    if (!sendReportingFailures(command))
+        return PRT_SEND_FAIL;
+    notePrintJobWritten();
+    return PRT_OK;
 }
 
 int funUsb_SendReadRecords(const QByteArray& command, int iRow, int count, int timeoutMs) {
     if (!sendReportingFailures(command))
         return PRT_SEND_FAIL;
+    notePrintJobWritten();
     coreUi().processMessages();
     QString reply;
     procUsb_ReadReply(count, timeoutMs, reply);

@@ -47,6 +47,7 @@ bool funUsb_SendCmd(const QByteArray& command);
 // One read of up to count bytes within timeoutMs, decoded from the first 0x01.
 void procUsb_ReadReply(int count, int timeoutMs, QString& reply);
 void procUsb_SendReceive(const QByteArray& command, int count, int timeoutMs, QString& reply);
+// The two print-job sends: each notes a job written whole (PrintJobReplies.h).
 int funUsb_Send(const QByteArray& command);
 int funUsb_SendReadRecords(const QByteArray& command, int iRow, int count, int timeoutMs);
 // The reply text from the first 0x01 byte on, without 0x00 bytes; empty when

@@ -2,6 +2,7 @@
 
 #include "Errors.h"
 #include "LogWriter.h"
+#include "PrintJobReplies.h"
 #include "PrtStatus.h"
 #include "RunCounters.h"
 #include "TagCodes.h"
@@ -95,15 +96,17 @@ private:
                                   : TPrtObj::OutPutStatusCheck(kStatusRequest, row, true);
         return mLastStatus;
     }
-    // Builds and sends the tag's print job. A job the connection reports as
-    // not sent (not opened, or sending failed) counts like a printer that is
-    // not ready afterwards; any other result means the job went out.
+    // Builds and sends the tag's print job. A job that never left (no
+    // connection, a failed write) counts like a printer that is not ready
+    // afterwards. Any job that was written may have been printed, whatever
+    // its result says (a reply too short to read gives PRT_SEND_FAIL too):
+    // the second status check judges it.
     bool printTag(int mode, int row) {
         const QString text = mHost.procMake_PrintCmd(mode, row, mFirstTag);
         const int result = mProfile.ex ? TPrtObj::OutPutPrintEx(text, row, true)
                                        : TPrtObj::OutPutPrint(text, row, true);
         mFirstTag = false;
-        if (result == PRT_OPEN_FAIL || result == PRT_SEND_FAIL) {
+        if (result == PRT_OPEN_FAIL || !printJobWritten()) {
             mLastStatus = 0;
             return false;
         }

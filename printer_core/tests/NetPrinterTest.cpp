@@ -118,6 +118,17 @@ TEST_F(NetPrinterTest, ExPrintWithAShortReplyFails) {
     EXPECT_EQ(TNetObj::OutPutPrintEx(kPrintJob, 1), PRT_SEND_FAIL);
 }
 
+TEST_F(NetPrinterTest, AReplyOverTheBoundIsRefused) {
+    // 5000 digits would read as a ready status; the printer sends them with a
+    // line end after them, and then without any while it goes on sending.
+    const QString digits(5000, u'0');
+    startPrinter("status text:" + digits + "\nstatus text:" + digits + " noeol ; text:" + digits + " noeol\n");
+    EXPECT_EQ(TNetObj::OutPutStatusCheck(kStatusRequest), QString());
+    EXPECT_EQ(TNetObj::OutPutStatusCheck(kStatusRequest), QString());
+    EXPECT_EQ(ui.logsStartingWith("Reply refused"), QStringList(2, "Reply refused: 4096 bytes without a line end"));
+    EXPECT_TRUE(ui.messages.isEmpty());
+}
+
 TEST_F(NetPrinterTest, ThirdPingAnswers) {
     startPrinter(QString());
     ScriptedPinger pinger(3);

@@ -1,8 +1,11 @@
 // The printer front against the simulated printer: connection choice, status
 // polling with its repeat stages, the multi-record check and the judging.
+#include "PrintJobReplies.h"
 #include "PrinterLinkFixture.h"
 #include "PrtStatus.h"
 #include "UPRTOBJ.h"
+
+#include <optional>
 
 namespace {
 
@@ -247,6 +250,37 @@ TEST_F(PrtObjTest, ExOperationsOverSerialUseItsSingleReplies) {
     EXPECT_EQ(TPrtObj::OutPutPrintEx(kPrintJob, 2, true), PRT_OK);
     EXPECT_EQ(gRfidErrCnt, 1);
     EXPECT_EQ(ui.logsStartingWith("auto status").size(), 3);
+}
+
+TEST_F(PrtObjTest, PrintJobWrittenTellsAJobThatNeverLeftFromABadReply) {
+    startPrinter(QStringLiteral("tcp print text:abc\ntcp print close\nusb print text:\\x01abc\n"), true, true);
+    const struct {
+        const char* what;
+        int printOut;
+        bool ex;
+        bool pingAnswers;
+        int result;
+        bool written;
+    } cases[] = {
+        {"Ex over TCP, a reply too short to read", 0, true, true, PRT_SEND_FAIL, true},
+        {"Ex over TCP, closed after the job", 0, true, true, PRT_SEND_FAIL, true},
+        {"Ex over USB, a reply too short to read", 2, true, true, PRT_SEND_FAIL, true},
+        {"over USB", 2, false, true, PRT_OK, true},
+        {"over the serial port", 1, false, true, PRT_OK, true},
+        {"Ex over TCP, no answer to the pings", 0, true, false, PRT_OPEN_FAIL, false},
+        {"over TCP, no answer to the pings", 0, false, false, PRT_OK, false},
+        {"no connection named", 3, true, true, PRT_OPEN_FAIL, false},
+    };
+    for (const auto& c : cases) {
+        settings.config().Print_Out = c.printOut;
+        std::optional<ScriptedPinger> silent;
+        if (!c.pingAnswers)
+            silent.emplace(ScriptedPinger::kNeverAnswers);
+        const int result =
+            c.ex ? TPrtObj::OutPutPrintEx(kPrintJob, 1, true) : TPrtObj::OutPutPrint(kPrintJob, 1, true);
+        EXPECT_EQ(result, c.result) << c.what;
+        EXPECT_EQ(printJobWritten(), c.written) << c.what;
+    }
 }
 
 TEST_F(PrtObjTest, ExPrintThroughUsbPassesTheRow) {

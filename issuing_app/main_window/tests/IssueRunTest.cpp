@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -142,6 +143,22 @@ protected:
         return prefixes;
     }
 
+    // The first tagged row (200912150001, GJA1045000000000010001) was re-issued
+    // with the first serial of the sequence: its old tag withdrawn, the new
+    // one reported and shown.
+    void expectReissuedWithNewTag() {
+        EXPECT_EQ(lastBox(), "전체 1장 재발행요청에 1장 성공");
+        const auto reported = calls();
+        ASSERT_EQ(reported.size(), 2);
+        EXPECT_EQ(reported[0].procName, "SP_SLARFIDB_TAG_REMOVE");
+        EXPECT_EQ(reported[0].tagid, "05410DGJA1045000000000010001");
+        EXPECT_EQ(reported[0].twhy, "REPRINT");
+        EXPECT_EQ(reported[1].procName, "SP_SLARFIDB_TAG_PRINT");
+        EXPECT_EQ(reported[1].tagid, "05410DGJA1045000000000100001");
+        EXPECT_EQ(grid().Cells(TagId, 1), "GJA1045000000000100001");
+        EXPECT_EQ(grid().Cells(Issued, 1), "O");
+    }
+
     std::unique_ptr<MainWindowHarness> harness;
     TFMain* window = nullptr;
     PrinterSimProcess printer;
@@ -245,15 +262,7 @@ TEST_F(IssueRunTest, ReissueWithdrawsTheOldTagBeforeReportingTheNewOne) {
     gDetailLog = true;
     click(window->Btn_Reprint);
 
-    EXPECT_EQ(lastBox(), "전체 1장 재발행요청에 1장 성공");
-    const auto reported = calls();
-    ASSERT_EQ(reported.size(), 2);
-    EXPECT_EQ(reported[0].procName, "SP_SLARFIDB_TAG_REMOVE");
-    EXPECT_EQ(reported[0].tagid, "05410DGJA1045000000000010001");
-    EXPECT_EQ(reported[0].twhy, "REPRINT");
-    EXPECT_EQ(reported[1].procName, "SP_SLARFIDB_TAG_PRINT");
-    EXPECT_EQ(reported[1].tagid, "05410DGJA1045000000000100001");
-    EXPECT_EQ(grid().Cells(TagId, 1), "GJA1045000000000100001");
+    expectReissuedWithNewTag();
     EXPECT_EQ(harness->lastLogged("StoredProcName : "), "StoredProcName : VOVIV.SP_SLARFIDB_TAG_REMOVE");
     EXPECT_EQ(harness->lastLogged("DELETE - [200912150001]"),
               "DELETE - [200912150001] PDAID:SN-0042 TAGID:05410DGJA1045000000000010001 IPADDR:10.1.2.3"
@@ -520,18 +529,79 @@ TEST_F(IssueRunTest, HangTagIsReportedWithItsForm) {
     EXPECT_FALSE(printJobs()[0].contains("GJA-104-50-000000001000-01 : "));
 }
 
-TEST_F(IssueRunTest, ReissueWhosePrintJobFailsKeepsTheOldTag) {
-    // The multi-record print gives -2 for a reply too short to be a status.
-    startPrinter("print text:abc\n");
+TEST_F(IssueRunTest, ReissueWhosePrintJobNeverLeftKeepsTheOldTag) {
+    // The printer goes away once it has answered the first status check:
+    // the print job finds no printer to connect to.
+    startPrinter();
     harness->settings().FConfigInfo.Print_Kind = 2;
     searchAndTick(1, 1);
+    QTimer::singleShot(0, window, [this] { printer.stop(); });
     click(window->Btn_Reprint);
+    EXPECT_EQ(printer.requests(), QStringList({"status"}));
     EXPECT_TRUE(calls().isEmpty());
     EXPECT_EQ(grid().Cells(TagId, 1), "GJA1045000000000010001");
     EXPECT_EQ(grid().Cells(Issued, 1), "O");
     EXPECT_TRUE(grid().IsChecked(1));
+    const QStringList shown = boxes();
+    ASSERT_GE(shown.size(), 2);
+    EXPECT_EQ(shown[shown.size() - 2], "notice\tRFID\t프린터가 OFF 상태이거나 프린터에 연결되어 있지 않습니다.");
     EXPECT_EQ(lastBox(), "전체 1장 재발행요청에 0장 성공");
 }
+
+// A reply to a print job that is too short to read says nothing about the
+// job, which had reached the printer: the second status check judges it.
+class ShortPrintReplyTest : public IssueRunTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ShortPrintReplyTest, ExPrintJobStillRegistersTheTag) {
+    const int printOut = GetParam();
+    startPrinter(printOut == 2 ? "usb print text:\\x01abc\n" : "tcp print text:abc\n", printOut);
+    harness->settings().FConfigInfo.Print_Kind = 2;
+    searchAndTick(1);
+    click(window->Btn_Print);
+    EXPECT_EQ(lastBox(), "전체 1장 발행요청에 1장 성공");
+    const auto reported = calls();
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_EQ(reported[0].tagid, "05410DGJA1045000000000100001");
+    EXPECT_EQ(grid().Cells(TagId, 1), "GJA1045000000000100001");
+    EXPECT_EQ(grid().Cells(Issued, 1), "O");
+    EXPECT_FALSE(grid().IsChecked(1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Channels, ShortPrintReplyTest, ::testing::Values(0, 2),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == 2 ? "Usb" : "Tcp");
+                         });
+
+TEST_F(IssueRunTest, ReissueWithAShortPrintReplyWithdrawsTheOldTag) {
+    startPrinter("print text:abc\n");
+    harness->settings().FConfigInfo.Print_Kind = 2;
+    searchAndTick(1, 1);
+    click(window->Btn_Reprint);
+    expectReissuedWithNewTag();
+}
+
+// A status reply far longer than any real one would read as ready; it is
+// refused as an invalid reply and nothing is printed.
+class OverlongReplyTest : public IssueRunTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(OverlongReplyTest, StatusCheckRefusesIt) {
+    startPrinter("status repeat=* text:" + QString(5000, u'0') + "\n");
+    harness->settings().FConfigInfo.Print_Kind = GetParam();
+    searchAndTick(1);
+    click(window->Btn_Print);
+    const QStringList shown = boxes();
+    ASSERT_GE(shown.size(), 2);
+    EXPECT_EQ(shown[shown.size() - 2], "notice\tRFID\t잘못된 정보가 수신되었습니다. []");
+    EXPECT_EQ(lastBox(), "전체 1장 발행요청에 0장 성공");
+    EXPECT_TRUE(printJobs().isEmpty());
+    EXPECT_TRUE(calls().isEmpty());
+    EXPECT_FALSE(harness->lastLogged("Reply refused: ").isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(PrinterKinds, OverlongReplyTest, ::testing::Values(0, 2),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == 2 ? "MultiRecord" : "SingleReply");
+                         });
 
 TEST_F(IssueRunTest, RealIssueReplacesATestSerialWithANewOne) {
     // The test issue leaves row 1 with the serial of its row number.
