@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -63,6 +64,9 @@ SheetTable ParseCsv(const QString& text, QChar delimiter) {
     bool quoted = false;        // inside a quoted part
     bool rowHasContent = false; // the current row has begun
     auto endField = [&] {
+        // Refused before the field is stored: a file of millions of short
+        // fields would otherwise fill the memory long before it ends.
+        CheckSheetSize(row + 1, std::max(table.ColCount(), col + 1));
         table.SetCell(row, col, field);
         field.clear();
         ++col;

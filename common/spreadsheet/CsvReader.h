@@ -22,4 +22,6 @@ QString DecodeCsvText(const QByteArray& bytes);
 // line; failing that a comma.
 QChar DetectCsvDelimiter(const QString& text);
 
+// Raises ESpreadsheetError (CheckSheetSize) as soon as the rows read so far
+// span more cells than a grid can hold.
 SheetTable ParseCsv(const QString& text, QChar delimiter);

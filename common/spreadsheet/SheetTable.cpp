@@ -1,34 +1,58 @@
 #include "SheetTable.h"
 
+#include <QLocale>
+
 #include <algorithm>
-#include <cmath>
+
+void CheckSheetSize(qint64 rowCount, qint64 colCount) {
+    if (rowCount * colCount <= kMaxSheetCells)
+        return;
+    const QLocale c(QLocale::English, QLocale::UnitedStates);
+    throw ESpreadsheetError(
+        QStringLiteral("The sheet spans %1 rows by %2 columns, more than the %3 cells a grid can hold.")
+            .arg(c.toString(rowCount), c.toString(colCount), c.toString(kMaxSheetCells)));
+}
 
 void SheetTable::Resize(int rowCount, int colCount) {
     rowCount = std::max(rowCount, 0);
     colCount = std::max(colCount, 0);
-    if (rowCount == mRows && colCount == mCols)
-        return;
-    std::vector<QString> cells(size_t(rowCount) * size_t(colCount));
-    for (int r = 0; r < std::min(rowCount, mRows); ++r)
-        for (int c = 0; c < std::min(colCount, mCols); ++c)
-            cells[size_t(r) * colCount + c] = std::move(mCells[size_t(r) * mCols + c]);
-    mCells = std::move(cells);
-    mRows = rowCount;
+    mRows.resize(size_t(rowCount));
     mCols = colCount;
+    for (std::vector<QString>& row : mRows)
+        if (row.size() > size_t(colCount))
+            row.resize(size_t(colCount));
 }
 
 QString SheetTable::Cell(int row, int col) const {
-    if (row < 0 || col < 0 || row >= mRows || col >= mCols)
+    if (row < 0 || col < 0 || row >= RowCount() || col >= mCols)
         return {};
-    return mCells[size_t(row) * mCols + col];
+    const std::vector<QString>& cells = mRows[size_t(row)];
+    return size_t(col) < cells.size() ? cells[size_t(col)] : QString();
 }
 
 void SheetTable::SetCell(int row, int col, const QString& text) {
     if (row < 0 || col < 0)
         return;
-    if (row >= mRows || col >= mCols)
-        Resize(std::max(row + 1, mRows), std::max(col + 1, mCols));
-    mCells[size_t(row) * mCols + col] = text;
+    if (row >= RowCount())
+        mRows.resize(size_t(row) + 1);
+    mCols = std::max(mCols, col + 1);
+    std::vector<QString>& cells = mRows[size_t(row)];
+    if (size_t(col) >= cells.size()) {
+        if (text.isEmpty())
+            return;
+        cells.resize(size_t(col) + 1);
+    }
+    cells[size_t(col)] = text;
+}
+
+bool SheetTable::operator==(const SheetTable& other) const {
+    if (RowCount() != other.RowCount() || mCols != other.mCols)
+        return false;
+    for (int r = 0; r < RowCount(); ++r)
+        for (int c = 0; c < mCols; ++c)
+            if (Cell(r, c) != other.Cell(r, c))
+                return false;
+    return true;
 }
 
 void UsedRangeCollector::Add(int row, int col, const QString& text) {
@@ -46,26 +70,11 @@ void UsedRangeCollector::Add(int row, int col, const QString& text) {
 SheetTable UsedRangeCollector::Table() const {
     if (mLastRow < 0)
         return SheetTable(1, 1);
-    SheetTable table(mLastRow - mFirstRow + 1, mLastCol - mFirstCol + 1);
+    const int rows = mLastRow - mFirstRow + 1;
+    const int cols = mLastCol - mFirstCol + 1;
+    CheckSheetSize(rows, cols);
+    SheetTable table(rows, cols);
     for (const Value& v : mValues)
         table.SetCell(v.row - mFirstRow, v.col - mFirstCol, v.text);
     return table;
-}
-
-QString SheetNumberText(double value) {
-    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15)
-        return QString::number(qint64(value));
-    return QString::number(value, 'g', 15);
-}
-
-bool SheetPlainNumber(const QString& text, double* value) {
-    if (text.isEmpty() || text.size() > 24)
-        return false;
-    bool ok = false;
-    const double v = text.toDouble(&ok);
-    if (!ok || !std::isfinite(v) || SheetNumberText(v) != text)
-        return false;
-    if (value)
-        *value = v;
-    return true;
 }

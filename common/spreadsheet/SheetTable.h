@@ -13,12 +13,21 @@ public:
     using EAppError::EAppError;
 };
 
+// The most cells a loaded sheet may span (rows times columns): the grids hold
+// every cell of that rectangle, so a wider range would exhaust the memory
+// long before it could be shown. A tag list of 300,000 rows still fits.
+constexpr qint64 kMaxSheetCells = 5'000'000;
+
+// Raises ESpreadsheetError, naming the size, when a sheet of rowCount rows by
+// colCount columns spans more than kMaxSheetCells cells.
+void CheckSheetSize(qint64 rowCount, qint64 colCount);
+
 class SheetTable {
 public:
     SheetTable() = default;
     SheetTable(int rowCount, int colCount) { Resize(rowCount, colCount); }
 
-    int RowCount() const { return mRows; }
+    int RowCount() const { return int(mRows.size()); }
     int ColCount() const { return mCols; }
     // Keeps the cells that stay inside; new cells are empty.
     void Resize(int rowCount, int colCount);
@@ -28,12 +37,15 @@ public:
     // Grows the rectangle when the cell lies outside it.
     void SetCell(int row, int col, const QString& text);
 
-    bool operator==(const SheetTable& other) const = default;
+    // Same size, same texts.
+    bool operator==(const SheetTable& other) const;
 
 private:
-    int mRows = 0;
+    // Each row holds its cells up to its last one that was given a text, so a
+    // table costs what its texts cost, not its rectangle, and grows in
+    // amortised constant time per cell.
+    std::vector<std::vector<QString>> mRows;
     int mCols = 0;
-    std::vector<QString> mCells; // row by row
 };
 
 // Collects the cells that hold a value, at their sheet positions, and gives
@@ -43,6 +55,8 @@ private:
 class UsedRangeCollector {
 public:
     void Add(int row, int col, const QString& text);
+    // Raises ESpreadsheetError (CheckSheetSize) before building a table too
+    // large for a grid.
     SheetTable Table() const;
 
 private:
@@ -54,12 +68,3 @@ private:
     std::vector<Value> mValues;
     int mFirstRow = 0, mFirstCol = 0, mLastRow = -1, mLastCol = -1;
 };
-
-// The text of a number cell: whole numbers without decimals, others with the
-// digits they need (15 significant at most, as the spreadsheet program shows).
-QString SheetNumberText(double value);
-
-// When the text is exactly the text of a number (SheetNumberText gives it back
-// unchanged), that number; the writer stores such texts as numbers, so
-// nothing is lost when the file is read again.
-bool SheetPlainNumber(const QString& text, double* value);

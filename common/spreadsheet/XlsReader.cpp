@@ -1,5 +1,7 @@
 #include "XlsReader.h"
 
+#include "SheetValues.h"
+
 #include <QFile>
 
 #include <freexl.h>

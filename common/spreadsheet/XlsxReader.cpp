@@ -1,17 +1,16 @@
 #include "XlsxReader.h"
 
-#include <QDateTime>
+#include "SheetValues.h"
+
 #include <QFile>
 #include <QRegularExpression>
 
 #include <pugixml.hpp>
 #include <zip.h>
 
-#include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
-#include <optional>
-#include <set>
 
 namespace {
 
@@ -160,88 +159,60 @@ QString ResolveTarget(const QString& target) {
     return path;
 }
 
-// Built-in number formats that show a date or a time.
-bool IsBuiltInDateFormat(int id) {
-    return (id >= 14 && id <= 22) || (id >= 45 && id <= 47) || (id >= 27 && id <= 36) ||
-           (id >= 50 && id <= 58);
-}
-
-// A custom format shows a date when it has date or time letters outside
-// quotes, escapes and brackets ("[Red]", but "[h]" is elapsed time).
-bool IsDateFormatCode(const QString& code) {
-    bool quoted = false;
-    for (qsizetype i = 0; i < code.size(); ++i) {
-        const QChar ch = code[i];
-        if (quoted) {
-            quoted = ch != u'"';
-            continue;
-        }
-        if (ch == u'"') {
-            quoted = true;
-        } else if (ch == u'\\' || ch == u'_' || ch == u'*') {
-            ++i;
-        } else if (ch == u'[') {
-            const qsizetype end = code.indexOf(u']', i);
-            const QString inner = code.mid(i + 1, end - i - 1).toLower();
-            if (!inner.isEmpty() && (inner[0] == u'h' || inner[0] == u'm' || inner[0] == u's'))
-                return true;
-            if (end < 0)
-                return false;
-            i = end;
-        } else {
-            const QChar l = ch.toLower();
-            if (l == u'y' || l == u'd' || l == u'h' || l == u's' || l == u'm')
-                return true;
-        }
-    }
-    return false;
-}
-
-// Which cell styles (index into cellXfs) show dates.
-std::vector<bool> DateStyles(const ZipArchive& zip) {
-    std::vector<bool> dates;
+// The number format of each cell style (index into cellXfs).
+std::vector<NumberFormat> CellFormats(const ZipArchive& zip) {
+    std::vector<NumberFormat> formats;
     pugi::xml_document doc;
     if (!zip.LoadXml(QStringLiteral("xl/styles.xml"), doc, true))
-        return dates;
+        return formats;
     const pugi::xml_node sheet = doc.first_child();
-    std::set<int> customDates;
+    std::map<int, QString> codes;
     ForChildren(Child(sheet, "numFmts"), "numFmt", [&](const pugi::xml_node& f) {
-        if (IsDateFormatCode(Utf8(f.attribute("formatCode").value())))
-            customDates.insert(f.attribute("numFmtId").as_int());
+        codes[f.attribute("numFmtId").as_int()] = Utf8(f.attribute("formatCode").value());
     });
     ForChildren(Child(sheet, "cellXfs"), "xf", [&](const pugi::xml_node& xf) {
         const int id = xf.attribute("numFmtId").as_int();
-        dates.push_back(IsBuiltInDateFormat(id) || customDates.count(id) > 0);
+        const auto code = codes.find(id);
+        formats.push_back({id, code == codes.end() ? QString() : code->second});
     });
-    return dates;
+    return formats;
 }
 
-// A date serial of the 1900 system as the date (and time when it has one).
-QString DateText(double serial, bool date1904) {
-    const QDateTime base =
-        date1904 ? QDateTime(QDate(1904, 1, 1), QTime(0, 0)) : QDateTime(QDate(1899, 12, 30), QTime(0, 0));
-    const qint64 ms = qint64(std::llround(serial * 86400000.0));
-    const QDateTime at = base.addMSecs(ms);
-    if (ms % 86400000 == 0)
-        return at.date().toString(QStringLiteral("yyyy-MM-dd"));
-    if (serial < 1)
-        return at.time().toString(QStringLiteral("HH:mm:ss"));
-    return at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
-
-// "BC12" -> column 54, row 11 (both from 0).
+// "BC12" -> column 54, row 11 (both from 0). Each digit is checked against
+// the sheet's limits before it is added, so no reference can overflow.
 bool ParseCellRef(const char* ref, int* row, int* col) {
-    int c = 0, r = 0, letters = 0, digits = 0;
+    int c = 0, r = 0;
     const char* p = ref;
-    for (; *p >= 'A' && *p <= 'Z'; ++p, ++letters)
+    for (; *p >= 'A' && *p <= 'Z'; ++p) {
+        if (c > (kMaxCols - (*p - 'A' + 1)) / 26)
+            return false;
         c = c * 26 + (*p - 'A' + 1);
-    for (; *p >= '0' && *p <= '9'; ++p, ++digits)
+    }
+    const char* digits = p;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        if (r > (kMaxRows - (*p - '0')) / 10)
+            return false;
         r = r * 10 + (*p - '0');
-    if (*p || letters == 0 || letters > 3 || digits == 0 || digits > 7 || c > kMaxCols || r < 1 ||
-        r > kMaxRows)
+    }
+    if (*p || c == 0 || p == digits || r < 1)
         return false;
     *row = r - 1;
     *col = c - 1;
+    return true;
+}
+
+// A row's "r" attribute: its number from 1 to the sheet's last row.
+bool ParseRowNumber(const char* text, int* row) {
+    int r = 0;
+    const char* p = text;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        if (r > (kMaxRows - (*p - '0')) / 10)
+            return false;
+        r = r * 10 + (*p - '0');
+    }
+    if (*p || p == text || r < 1)
+        return false;
+    *row = r - 1;
     return true;
 }
 
@@ -292,26 +263,35 @@ SheetTable ReadXlsx(const QString& path) {
     const ZipArchive zip(path);
     const WorkbookInfo info = ActiveSheet(zip, path);
     const std::vector<QString> strings = SharedStrings(zip);
-    const std::vector<bool> dateStyles = DateStyles(zip);
+    const std::vector<NumberFormat> formats = CellFormats(zip);
 
     pugi::xml_document sheetDoc;
     zip.LoadXml(info.sheetPath, sheetDoc);
     const pugi::xml_node sheetData = Child(sheetDoc.first_child(), "sheetData");
 
     UsedRangeCollector used;
+    // Rows and cells without a reference follow the one before; the limits
+    // are checked before the next position is computed.
     int rowIndex = -1;
     ForChildren(sheetData, "row", [&](const pugi::xml_node& rowNode) {
-        const int r = rowNode.attribute("r").as_int(0);
-        rowIndex = r >= 1 ? r - 1 : rowIndex + 1;
+        const pugi::xml_attribute r = rowNode.attribute("r");
+        if (r && !ParseRowNumber(r.value(), &rowIndex))
+            Fail(path, QStringLiteral("bad row number %1").arg(Utf8(r.value())));
+        if (!r && rowIndex + 1 >= kMaxRows)
+            Fail(path, QStringLiteral("row outside the sheet"));
+        if (!r)
+            ++rowIndex;
         int colIndex = -1;
         ForChildren(rowNode, "c", [&](const pugi::xml_node& c) {
-            int row = rowIndex, col = colIndex + 1;
+            int row = rowIndex, col = 0;
             const char* ref = c.attribute("r").value();
             if (*ref && !ParseCellRef(ref, &row, &col))
                 Fail(path, QStringLiteral("bad cell reference %1").arg(Utf8(ref)));
-            colIndex = col;
-            if (row >= kMaxRows || col >= kMaxCols)
+            if (!*ref && colIndex + 1 >= kMaxCols)
                 Fail(path, QStringLiteral("cell outside the sheet"));
+            if (!*ref)
+                col = colIndex + 1;
+            colIndex = col;
 
             const QString type = Utf8(c.attribute("t").value());
             const pugi::xml_node v = Child(c, "v");
@@ -343,8 +323,8 @@ SheetTable ReadXlsx(const QString& path) {
                     if (!ok)
                         Fail(path, QStringLiteral("bad number %1").arg(raw));
                     const uint style = c.attribute("s").as_uint();
-                    text = style < dateStyles.size() && dateStyles[style] ? DateText(number, info.date1904)
-                                                                          : SheetNumberText(number);
+                    text = style < formats.size() ? FormattedNumberText(number, formats[style], info.date1904)
+                                                  : SheetNumberText(number);
                 }
             }
             used.Add(row, col, text);

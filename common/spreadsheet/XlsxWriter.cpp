@@ -1,9 +1,15 @@
 #include "XlsxWriter.h"
 
+#include "SheetValues.h"
+
 #include <QFile>
 #include <QRegularExpression>
+#include <QSaveFile>
+#include <QTemporaryDir>
 
 #include <xlsxwriter.h>
+
+#include <map>
 
 namespace {
 
@@ -16,11 +22,13 @@ void Check(const QString& path, lxw_error error) {
         Fail(path, QString::fromUtf8(lxw_strerror(error)));
 }
 
-// A text that looks like the "_xHHHH_" escape of a character would be read as
-// that character; its underscore goes in escaped, so the text reads back as
-// written. (The library escapes the characters XML cannot carry itself.)
+// The "_xHHHH_" escape of a character would be read as that character, and
+// the library escapes the control characters XML cannot carry into that
+// form itself, so a text's "_xHHHH" followed by a carriage return would join
+// the escape that follows. Every underscore that starts "_x" and four hex
+// digits therefore goes in escaped, and the text reads back as written.
 QByteArray StoredText(const QString& text) {
-    static const QRegularExpression looksEscaped(QStringLiteral("_(?=x[0-9A-Fa-f]{4}_)"));
+    static const QRegularExpression looksEscaped(QStringLiteral("_(?=x[0-9A-Fa-f]{4})"));
     if (!text.contains(QLatin1String("_x")))
         return text.toUtf8();
     QString stored = text;
@@ -28,34 +36,102 @@ QByteArray StoredText(const QString& text) {
     return stored.toUtf8();
 }
 
+// The workbook as libxlsxwriter writes it, to a file of its own: the cells
+// by the text rule, each number format made once.
+class StagedWorkbook {
+public:
+    StagedWorkbook(const QString& stagingPath, const QString& targetPath) : mTarget(targetPath) {
+        mBook = workbook_new(QFile::encodeName(stagingPath).constData());
+        if (!mBook)
+            Fail(mTarget, QStringLiteral("cannot create the workbook"));
+        mSheet = workbook_add_worksheet(mBook, nullptr);
+        if (!mSheet) {
+            workbook_close(mBook);
+            Fail(mTarget, QStringLiteral("cannot add a sheet"));
+        }
+    }
+    // A workbook that failed part-way is closed here; its file is thrown away.
+    ~StagedWorkbook() {
+        if (mBook)
+            workbook_close(mBook);
+    }
+    StagedWorkbook(const StagedWorkbook&) = delete;
+    StagedWorkbook& operator=(const StagedWorkbook&) = delete;
+
+    void WriteText(int row, int col, const QString& text) {
+        Check(mTarget, worksheet_write_string(mSheet, lxw_row_t(row), lxw_col_t(col),
+                                              StoredText(text).constData(), nullptr));
+    }
+    void WriteValue(int row, int col, const SheetValue& value) {
+        Check(mTarget, worksheet_write_number(mSheet, lxw_row_t(row), lxw_col_t(col), value.number,
+                                              FormatOf(value.formatCode)));
+    }
+    void Close() {
+        lxw_workbook* book = mBook;
+        mBook = nullptr;
+        Check(mTarget, workbook_close(book));
+    }
+
+private:
+    lxw_format* FormatOf(const QString& code) {
+        if (code.isEmpty())
+            return nullptr;
+        lxw_format*& format = mFormats[code];
+        if (!format) {
+            format = workbook_add_format(mBook);
+            format_set_num_format(format, code.toUtf8().constData());
+        }
+        return format;
+    }
+
+    QString mTarget;
+    lxw_workbook* mBook = nullptr;
+    lxw_worksheet* mSheet = nullptr;
+    std::map<QString, lxw_format*> mFormats;
+};
+
+// Puts the finished workbook in place under its name in one step: until then
+// an existing file of that name stays as it was.
+void MoveIntoPlace(const QString& stagingPath, const QString& path) {
+    QFile staged(stagingPath);
+    if (!staged.open(QIODevice::ReadOnly))
+        Fail(path, staged.errorString());
+    QSaveFile target(path);
+    if (!target.open(QIODevice::WriteOnly))
+        Fail(path, target.errorString());
+    char buffer[65536];
+    for (qint64 n; (n = staged.read(buffer, sizeof buffer)) != 0;) {
+        if (n < 0)
+            Fail(path, staged.errorString());
+        if (target.write(buffer, n) != n)
+            Fail(path, target.errorString());
+    }
+    if (!target.commit())
+        Fail(path, target.errorString());
+}
+
 } // namespace
 
 void WriteXlsx(const QString& path, const SheetTable& table, const TextCellRule& isTextCell) {
-    lxw_workbook* workbook = workbook_new(QFile::encodeName(path).constData());
-    if (!workbook)
-        Fail(path, QStringLiteral("cannot create the workbook"));
-    lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
-    if (!sheet) {
-        workbook_close(workbook);
-        Fail(path, QStringLiteral("cannot add a sheet"));
-    }
-    try {
+    const QTemporaryDir staging;
+    if (!staging.isValid())
+        Fail(path, staging.errorString());
+    const QString stagingPath = staging.filePath(QStringLiteral("workbook.xlsx"));
+    {
+        StagedWorkbook book(stagingPath, path);
         for (int r = 0; r < table.RowCount(); ++r) {
             for (int c = 0; c < table.ColCount(); ++c) {
                 const QString text = table.Cell(r, c);
                 if (text.isEmpty())
                     continue;
-                double number = 0;
-                if (!(isTextCell && isTextCell(r, c)) && SheetPlainNumber(text, &number))
-                    Check(path, worksheet_write_number(sheet, lxw_row_t(r), lxw_col_t(c), number, nullptr));
+                const SheetValue value = isTextCell && isTextCell(r, c) ? SheetValue() : PlainValueOf(text);
+                if (value.kind == SheetValue::Kind::Text)
+                    book.WriteText(r, c, text);
                 else
-                    Check(path, worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c),
-                                                       StoredText(text).constData(), nullptr));
+                    book.WriteValue(r, c, value);
             }
         }
-    } catch (...) {
-        workbook_close(workbook);
-        throw;
+        book.Close();
     }
-    Check(path, workbook_close(workbook));
+    MoveIntoPlace(stagingPath, path);
 }

@@ -13,32 +13,29 @@ const QStringList gExcelHeaders = [] {
 }();
 
 void LoadSheetIntoGrid(TStringGrid& grid, const SheetTable& table, int minCols, int minRows) {
-    grid.BeginUpdate();
-    // Cells the table does not reach are empty, as they would not exist in a
-    // grid sized to the table.
+    const TGridUpdate update(grid);
+    // Data cells the table does not reach are empty: a previous list's texts
+    // there would belong to other items than the loaded ones.
     grid.SetRowCount(1);
-    for (int col = 0; col < grid.ColCount(); ++col)
-        grid.SetCells(col, 0, QString());
     grid.SetRowCount(std::max(table.RowCount(), minRows));
     grid.SetColCount(std::max(table.ColCount(), minCols));
     for (int r = 0; r < table.RowCount(); ++r)
         for (int c = 0; c < table.ColCount(); ++c)
             grid.SetCells(c, r, table.Cell(r, c));
-    grid.EndUpdate();
 }
 
-int FirstHeaderMismatch(const TStringGrid& grid) {
+int FirstHeaderMismatch(const SheetTable& table) {
     for (int col = 0; col < gExcelHeaders.size(); ++col) {
         if (col == WorkGridCol::Check)
             continue;
-        if (grid.Cells(col, 0) != gExcelHeaders[col])
+        if (table.Cell(0, col) != gExcelHeaders[col])
             return col;
     }
     return -1;
 }
 
-QString HeaderMismatchMessage(const TStringGrid& grid, int col) {
-    return grid.Cells(col, 0) + u':' + gExcelHeaders.value(col);
+QString HeaderMismatchMessage(const SheetTable& table, int col) {
+    return table.Cell(0, col) + u':' + gExcelHeaders.value(col);
 }
 
 void ResetWorkGridLayout(TStringGrid& grid) {
@@ -52,8 +49,9 @@ void ResetWorkGridLayout(TStringGrid& grid) {
         grid.SetChecked(0, false);
     else
         grid.AddCheckBoxColumn(WorkGridCol::Check);
-    for (int col = 0; col < gExcelHeaders.size(); ++col)
-        grid.SetCells(col, 0, gExcelHeaders[col]);
+    const QStringList headers = workGridHeaders();
+    for (int col = 0; col < headers.size(); ++col)
+        grid.SetCells(col, 0, headers[col]);
     grid.EndUpdate();
 }
 

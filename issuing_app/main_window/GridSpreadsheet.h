@@ -16,19 +16,22 @@ extern const QStringList gExcelHeaders;
 
 // Puts the table's cells into the grid from row 0, column 0. The grid gets
 // the table's row and column counts, but never fewer than minRows and
-// minCols. Cells outside the table are empty and data rows have no check
-// boxes; the header row keeps its box.
+// minCols. Data rows outside the table are empty and have no check boxes; the
+// header row keeps its box and, outside the table, its texts (the work grid's
+// last-change heading, which a result file carries in the hidden column).
 void LoadSheetIntoGrid(TStringGrid& grid, const SheetTable& table, int minCols, int minRows);
 
-// The first column (0, then 2 to 13) whose header cell differs from
-// gExcelHeaders, or -1 when all match.
-int FirstHeaderMismatch(const TStringGrid& grid);
+// The first column (0, then 2 to 13) whose header cell in the loaded table
+// differs from gExcelHeaders, or -1 when all match; a column the table lacks
+// has an empty header cell.
+int FirstHeaderMismatch(const SheetTable& table);
 // The message naming the file's text and the expected one.
-QString HeaderMismatchMessage(const TStringGrid& grid, int col);
+QString HeaderMismatchMessage(const SheetTable& table, int col);
 
 // After a refused file: the header row and one empty data row, 15 columns,
-// an unticked header box (a check-box column when there was none), the
-// result file's header texts in columns 0 to 13.
+// an unticked header box (a check-box column when there was none), the work
+// grid's own header texts, so a later save writes the heading of its
+// last-change column and the file loads again.
 void ResetWorkGridLayout(TStringGrid& grid);
 
 // After an accepted file: every data row loses its processed mark; a row whose

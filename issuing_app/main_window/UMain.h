@@ -22,6 +22,7 @@ class QTableView;
 class TRadioGroup;
 class TStringGrid;
 struct RegisterRecord;
+enum class SpreadsheetKind;
 
 // Unit state of the main window, one instance each for the program's lifetime.
 extern QString gOrganCode;  // organisation code from the common-code table
@@ -108,6 +109,8 @@ public:
 
     // --- handlers of the runs, spreadsheets and other windows ------------------
     void btn_LoadClick();
+    // The load of a chosen tag list, from reading the file to Ed_Total.
+    void loadTagList(const QString& path, SpreadsheetKind kind);
     void proExcelLoad();
     void Btn_SaveClick();
     void Btn_ConfigClick();

@@ -50,14 +50,18 @@ void TFMain::btn_LoadClick() {
     const auto choice = ChooseSpreadsheetToOpen(this);
     if (!choice)
         return;
+    loadTagList(choice->path, choice->kind);
+}
+
+void TFMain::loadTagList(const QString& path, SpreadsheetKind kind) {
     // A file that cannot be read leaves the grid as it was.
-    const SheetTable table = ReadSpreadsheet(choice->path, choice->kind);
+    const SheetTable table = ReadSpreadsheet(path, kind);
     LoadSheetIntoGrid(*SG_List, table, WorkGridCol::Count, 2);
     SG_ListView->setColumnHidden(WorkGridCol::Processed, true);
 
-    const int mismatch = FirstHeaderMismatch(*SG_List);
+    const int mismatch = FirstHeaderMismatch(table);
     if (mismatch >= 0) {
-        rfid::ui::ShowMessage(HeaderMismatchMessage(*SG_List, mismatch), this);
+        rfid::ui::ShowMessage(HeaderMismatchMessage(table, mismatch), this);
         rfid::ui::ShowMessage(QStringLiteral("업로드한 파일의 포맷이 잘못 되었습니다."), this);
         ResetWorkGridLayout(*SG_List);
         SG_ListView->setColumnHidden(WorkGridCol::Processed, true);

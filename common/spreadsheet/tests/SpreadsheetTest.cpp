@@ -1,38 +1,26 @@
 #include "CodePage.h"
 #include "CsvReader.h"
 #include "SheetRows.h"
+#include "SheetValues.h"
+#include "WorkbookFiles.h"
 #include "WorkbookReader.h"
 #include "XlsFixture.h"
 #include "XlsReader.h"
 #include "XlsxReader.h"
 #include "XlsxWriter.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
-#include <zip.h>
 
 #include <functional>
+#include <iterator>
+#include <map>
 
 namespace {
-
-QString ZipMember(const QString& path, const char* member) {
-    int error = 0;
-    zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
-    if (!zip)
-        return {};
-    QByteArray data;
-    if (zip_file_t* f = zip_fopen(zip, member, 0)) {
-        char buffer[4096];
-        for (zip_int64_t n; (n = zip_fread(f, buffer, sizeof buffer)) > 0;)
-            data.append(buffer, qsizetype(n));
-        zip_fclose(f);
-    }
-    zip_discard(zip);
-    return QString::fromUtf8(data);
-}
 
 class SpreadsheetFiles : public ::testing::Test {
 protected:
@@ -111,6 +99,139 @@ TEST_F(SpreadsheetFiles, WriterStoresTextCellsAsTextAndPlainNumbersAsNumbers) {
     EXPECT_TRUE(xml.contains(R"(<c r="A1" t="s">)")) << xml.toStdString();
 }
 
+TEST_F(SpreadsheetFiles, WriterStoresAmountsAndDatesAsValuesThatShowTheirTexts) {
+    const SheetTable table = Table({
+        {"구입일련번호", "취득금액", "취득일자", "최종반영일시", "순번", "물품분류번호"},
+        {"000123", "1,234,567", "2015-03-20", "2016-04-11 14:00:00", "1", "5612170101-0001"},
+        {"201604050002", "350,000", "2016-04-10", "2016-04-11 00:00:00", "12.5", "007"},
+        {"1,000", "-1,250.50", "1899-12-31", "2016-02-30", "2.50", "1,00"},
+        {"2015-03-20", "12,345,678,901,234,567,890", "2016-04-11 14:00", "24:00", "-0", "1e3"},
+    });
+    const QString path = Path("kinds.xlsx");
+    WriteXlsx(path, table, [](int row, int col) { return row > 0 && col == 0; });
+    const QString text = "text", amount = "number:#,##0", date = "number:yyyy-mm-dd",
+                  stamp = "number:yyyy-mm-dd hh:mm:ss", plain = "number:General";
+    const std::map<QString, QString> expected = {
+        {"A1", text},
+        {"B1", text},
+        {"C1", text},
+        {"D1", text},
+        {"E1", text},
+        {"F1", text},
+        {"A2", text},
+        {"B2", amount},
+        {"C2", date},
+        {"D2", stamp},
+        {"E2", plain},
+        {"F2", text},
+        {"A3", text},
+        {"B3", amount},
+        {"C3", date},
+        {"D3", stamp},
+        {"E3", plain},
+        {"F3", text},
+        // forced text; decimals kept; before the dates that count plainly;
+        // no such day; trailing zero kept; wrongly grouped
+        {"A4", text},
+        {"B4", "number:#,##0.00"},
+        {"C4", text},
+        {"D4", text},
+        {"E4", "number:0.00"},
+        {"F4", text},
+        // forced text; beyond a number's precision; minutes only; no date;
+        // a sign without a number; not a number's own text
+        {"A5", text},
+        {"B5", text},
+        {"C5", "number:yyyy-mm-dd hh:mm"},
+        {"D5", text},
+        {"E5", text},
+        {"F5", text},
+    };
+    EXPECT_EQ(WorkbookCellKinds(path), expected);
+    EXPECT_EQ(Rows(ReadXlsx(path)), Rows(table));
+}
+
+struct FormattedCase {
+    double value;
+    NumberFormat format;
+    QString text;
+};
+
+TEST(FormattedNumberTextTest, NumbersAndDatesShowAsTheirFormatsShowThem) {
+    const double day = 42083; // 2015-03-20
+    const FormattedCase cases[] = {
+        {1250000, {3, {}}, "1,250,000"},
+        {1234.5, {4, {}}, "1,234.50"},
+        {-1234.5, {0, "#,##0"}, "-1,235"},
+        {999, {0, "#,##0"}, "999"},
+        {-0.004, {0, "0.00"}, "0.00"},
+        {12345.678, {0, "0.0"}, "12345.7"},
+        {7, {1, {}}, "7"},
+        {1.5, {0, {}}, "1.5"},
+        {1.5, {0, "General"}, "1.5"},
+        {1.5, {0, "#,##0_);(#,##0)"}, "1.5"}, // not one of the fixed forms
+        {day, {0, "yyyy-mm-dd"}, "2015-03-20"},
+        {day, {0, "yyyy-mm-dd hh:mm:ss"}, "2015-03-20 00:00:00"},
+        {day + 0.5, {0, "yyyy-mm-dd hh:mm:ss"}, "2015-03-20 12:00:00"},
+        {day + 0.5 + 0.4 / 86400, {0, "yyyy-mm-dd hh:mm:ss"}, "2015-03-20 12:00:00"},
+        {day, {0, "[$-412]yyyy\\-mm\\-dd;@"}, "2015-03-20"},
+        {day, {0, "d/m/yy"}, "20/3/15"},
+        {day, {0, "yyyy\"년\" m\"월\" d\"일\""}, "2015년 3월 20일"},
+        {day + 0.75, {0, "h:mm"}, "18:00"},
+        {day + 0.75, {0, "mm:ss"}, "00:00"},
+        {day, {0, "mmm d"}, "2015-03-20"},                      // month names: shown as a date
+        {day + 0.75, {0, "h:mm AM/PM"}, "2015-03-20 18:00:00"}, // twelve-hour clock: likewise
+        {day, {14, {}}, "2015-03-20"},
+        {day + 0.25, {22, {}}, "2015-03-20 06:00:00"},
+    };
+    for (const FormattedCase& c : cases)
+        EXPECT_EQ(FormattedNumberText(c.value, c.format, false), c.text)
+            << c.value << " " << c.format.id << " " << c.format.code.toStdString();
+    EXPECT_EQ(FormattedNumberText(day - 1462, {0, "yyyy-mm-dd"}, true), "2015-03-20"); // the 1904 system
+}
+
+struct PlainValueCase {
+    QString text;
+    SheetValue::Kind kind;
+    QString formatCode;
+};
+
+TEST(PlainValueOfTest, NumbersAndDatesOnlyWhereTheirFormatShowsTheSameText) {
+    using K = SheetValue::Kind;
+    const PlainValueCase cases[] = {
+        {"12", K::Number, ""},
+        {"-12.5", K::Number, ""},
+        {"1,234,567", K::Number, "#,##0"},
+        {"-1,000", K::Number, "#,##0"},
+        {"1,234.50", K::Number, "#,##0.00"},
+        {"2.50", K::Number, "0.00"},
+        {"2015-03-20", K::Date, "yyyy-mm-dd"},
+        {"2016-04-11 14:00:00", K::Date, "yyyy-mm-dd hh:mm:ss"},
+        {"2016-04-11 14:00", K::Date, "yyyy-mm-dd hh:mm"},
+        {"1900-03-01", K::Date, "yyyy-mm-dd"},
+        {"1900-02-28", K::Text, ""},
+        {"2015-02-29", K::Text, ""},
+        {"2015-03-20 24:00:00", K::Text, ""},
+        {"2015-3-20", K::Text, ""},
+        {"007", K::Text, ""},
+        {"1,00", K::Text, ""},
+        {"1,0000", K::Text, ""},
+        {",123", K::Text, ""},
+        {"-0.00", K::Text, ""},
+        {"12,345,678,901,234,567,890", K::Text, ""},
+        {"5612170101-0001", K::Text, ""},
+        {"", K::Text, ""},
+    };
+    for (const PlainValueCase& c : cases) {
+        const SheetValue v = PlainValueOf(c.text);
+        EXPECT_EQ(v.kind, c.kind) << c.text.toStdString();
+        EXPECT_EQ(v.formatCode, c.formatCode) << c.text.toStdString();
+    }
+    EXPECT_EQ(PlainValueOf("1,234,567").number, 1234567);
+    EXPECT_EQ(PlainValueOf("2015-03-20").number, 42083);
+    EXPECT_EQ(PlainValueOf("2015-03-20 18:00").number, 42083.75);
+}
+
 struct CellKindCase {
     QString text;
     bool isNumber;
@@ -179,8 +300,131 @@ TEST_F(SpreadsheetFiles, XlsxReaderReadsInlineStringsFormulasBooleansAndDates) {
             worksheet_write_formula_str(s, 0, 5, "=A1", nullptr, "inline");
         },
         true);
-    EXPECT_EQ(Rows(ReadXlsx(path)), (std::vector<QStringList>{{"inline", "TRUE", "2024-01-05",
-                                                               "2024-01-05 10:20:30", "1250000", "inline"}}));
+    EXPECT_EQ(Rows(ReadXlsx(path)),
+              (std::vector<QStringList>{
+                  {"inline", "TRUE", "2024-01-05", "2024-01-05 10:20:30", "1,250,000", "inline"}}));
+}
+
+TEST_F(SpreadsheetFiles, TextsLikeTheEscapeOfACharacterReadBackAsWritten) {
+    const QString texts[] = {
+        "_x0041\r\n",        "_x0041\r",     "_x0041_\r\n", "x_x0041_x000D_", "_x005F_x0041\x01",
+        "__x0041\t",         "a_x004",       "_x004G\r",    "_X0041\r",       "_x0041",
+        "_x0041_x0042\r\n_", "\r_x0041\r\r", "_x00411\r",
+    };
+    SheetTable table;
+    for (int i = 0; i < int(std::size(texts)); ++i)
+        table.SetCell(i, 0, texts[i]);
+    const QString path = Path("escapes.xlsx");
+    WriteXlsx(path, table);
+    const SheetTable read = ReadXlsx(path);
+    for (int i = 0; i < int(std::size(texts)); ++i)
+        EXPECT_EQ(read.Cell(i, 0), texts[i]) << i;
+}
+
+TEST_F(SpreadsheetFiles, AFailedSaveLeavesAnExistingWorkbookByteForByte) {
+    const QString path = Path("result.xlsx");
+    WriteXlsx(path, Table({{"순번", "TAG ID"}, {"1", "before"}}));
+    auto bytes = [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+    ASSERT_FALSE(before.isEmpty());
+
+    // Rows before the failing cell are written first, as in a real save.
+    SheetTable table = Table({{"순번", "TAG ID"}});
+    for (int r = 1; r <= 500; ++r)
+        table.SetCell(r, 0, QString::number(r));
+    table.SetCell(501, 1, QString(40000, u'x'));
+    try {
+        WriteXlsx(path, table);
+        ADD_FAILURE() << "a cell of 40,000 characters was saved";
+    } catch (const ESpreadsheetError& e) {
+        EXPECT_TRUE(e.message().contains("String exceeds Excel's limit of 32,767 characters."))
+            << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(path));
+    }
+    EXPECT_EQ(bytes(), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"result.xlsx"});
+}
+
+struct RefusedSheetCase {
+    const char* name;
+    QByteArray rows;
+    QString reason;
+};
+
+TEST_F(SpreadsheetFiles, CellAndRowNumbersBeyondTheSheetAreRefusedBeforeTheyAreComputed) {
+    const RefusedSheetCase cases[] = {
+        {"long column", R"(<row r="1"><c r="AAAAAAAA1"><v>1</v></c></row>)", "bad cell reference AAAAAAAA1"},
+        {"long row", R"(<row r="1"><c r="A12345678901"><v>1</v></c></row>)",
+         "bad cell reference A12345678901"},
+        {"column past XFD", R"(<row r="1"><c r="XFE1"><v>1</v></c></row>)", "bad cell reference XFE1"},
+        {"row past the last", R"(<row r="1"><c r="A1048577"><v>1</v></c></row>)",
+         "bad cell reference A1048577"},
+        {"largest int row, then more", R"(<row r="2147483647"/><row/><row><c><v>1</v></c></row>)",
+         "bad row number 2147483647"},
+        {"row number too long", R"(<row r="99999999999"/>)", "bad row number 99999999999"},
+        {"row zero", R"(<row r="0"/>)", "bad row number 0"},
+        {"negative row", R"(<row r="-1"/>)", "bad row number -1"},
+        {"row after the last", R"(<row r="1048576"/><row><c><v>1</v></c></row>)", "row outside the sheet"},
+        {"cell after the last", R"(<row><c r="XFD1"><v>1</v></c><c><v>2</v></c></row>)",
+         "cell outside the sheet"},
+    };
+    for (const RefusedSheetCase& c : cases) {
+        const QString path = Path(QString("%1.xlsx").arg(c.name));
+        MakeWorkbookWithSheet(path, SheetXml(c.rows));
+        try {
+            ReadXlsx(path);
+            ADD_FAILURE() << c.name << ": read";
+        } catch (const ESpreadsheetError& e) {
+            EXPECT_TRUE(e.message().endsWith("(" + c.reason + ")"))
+                << c.name << ": " << e.message().toStdString();
+        }
+    }
+}
+
+TEST_F(SpreadsheetFiles, RowsAndCellsWithoutReferencesFollowTheOneBefore) {
+    const QString path = Path("implicit.xlsx");
+    MakeWorkbookWithSheet(path, SheetXml(R"(<row><c><v>1</v></c><c><v>2</v></c></row>)"
+                                         R"(<row r="3"><c r="B3"><v>3</v></c><c><v>4</v></c></row>)"));
+    EXPECT_EQ(Rows(ReadXlsx(path)), (std::vector<QStringList>{{"1", "2", ""}, {"", "", ""}, {"", "3", "4"}}));
+    MakeWorkbookWithSheet(path, SheetXml(R"(<row r="1048576"><c r="XFD1048576"><v>9</v></c></row>)"));
+    EXPECT_EQ(Rows(ReadXlsx(path)), (std::vector<QStringList>{{"9"}}));
+}
+
+TEST_F(SpreadsheetFiles, UsedRangesTooLargeForAGridAreRefusedBeforeTheyAreBuilt) {
+    auto twoCells = [&](const QString& name, int lastRow, int lastCol) {
+        return MakeXlsx(name, [&](lxw_workbook* wb) {
+            lxw_worksheet* s = workbook_add_worksheet(wb, nullptr);
+            worksheet_write_string(s, 0, 0, "순번", nullptr);
+            worksheet_write_string(s, lxw_row_t(lastRow), lxw_col_t(lastCol), "x", nullptr);
+        });
+    };
+    QByteArray tallThenWide(5001, '\n');
+    tallThenWide += QByteArray(1000, ',') + "\n";
+    const std::pair<QString, QString> cases[] = {
+        {twoCells("whole-sheet.xlsx", 1048575, 16383), "1,048,576 rows by 16,384 columns"},
+        {twoCells("xfd10000.xlsx", 9999, 16383), "10,000 rows by 16,384 columns"},
+        {twoCells("xfd1000.xlsx", 999, 16383), "1,000 rows by 16,384 columns"},
+        {WriteBytes("wide-line.csv", tallThenWide), "5,002 rows by 1,000 columns"},
+    };
+    for (const auto& [path, size] : cases) {
+        const SpreadsheetKind kind = path.endsWith(".csv") ? SpreadsheetKind::Csv : SpreadsheetKind::Workbook;
+        try {
+            ReadSpreadsheet(path, kind);
+            ADD_FAILURE() << path.toStdString() << ": read";
+        } catch (const ESpreadsheetError& e) {
+            EXPECT_EQ(e.message(),
+                      "The sheet spans " + size + ", more than the 5,000,000 cells a grid can hold.");
+        }
+    }
+    // A sparse range within the limit is read from the cells that are there.
+    const SheetTable sparse = ReadXlsx(twoCells("sparse.xlsx", 99999, 13));
+    EXPECT_EQ(sparse.RowCount(), 100000);
+    EXPECT_EQ(sparse.ColCount(), 14);
+    EXPECT_EQ(sparse.Cell(99999, 13), "x");
+    EXPECT_EQ(sparse.Cell(50000, 5), "");
 }
 
 TEST_F(SpreadsheetFiles, EmptySheetReadsAsOneEmptyCell) {

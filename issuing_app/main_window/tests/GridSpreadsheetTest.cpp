@@ -44,11 +44,12 @@ TEST_F(WorkGridFiles, AResultFileLoadsByPositionAndItsRowsGetUntickedBoxes) {
     LoadSheetIntoGrid(grid, file, WorkGridCol::Count, 2);
     EXPECT_EQ(grid.RowCount(), 3);
     EXPECT_EQ(grid.ColCount(), 15);
-    EXPECT_EQ(FirstHeaderMismatch(grid), -1);
+    EXPECT_EQ(FirstHeaderMismatch(file), -1);
     // The file's last column lands in the hidden column 13.
     EXPECT_EQ(grid.Cells(WorkGridCol::Processed, 1), "2016-04-11 14:00:00");
     EXPECT_EQ(grid.Cells(WorkGridCol::UpdateDate, 1), "");
-    EXPECT_EQ(grid.Cells(WorkGridCol::UpdateDate, 0), ""); // outside the file's columns
+    // Outside the file's columns the heading stays, so a later save writes it.
+    EXPECT_EQ(grid.Cells(WorkGridCol::UpdateDate, 0), "최종반영일시");
 
     EXPECT_EQ(MarkLoadedRows(grid), 1);
     EXPECT_EQ(grid.Cells(WorkGridCol::Processed, 1), "");
@@ -87,15 +88,19 @@ TEST_F(WorkGridFiles, HeaderCheckFindsTheFirstDifferenceButIgnoresColumnB) {
     for (const Case& c : cases) {
         QStringList header = ResultHeader();
         header[c.col] = c.text;
-        LoadSheetIntoGrid(grid, Table({header}), WorkGridCol::Count, 2);
-        EXPECT_EQ(FirstHeaderMismatch(grid), c.mismatch) << c.col;
+        const SheetTable file = Table({header});
+        EXPECT_EQ(FirstHeaderMismatch(file), c.mismatch) << c.col;
         if (c.mismatch >= 0) {
-            EXPECT_EQ(HeaderMismatchMessage(grid, c.mismatch), c.message);
+            EXPECT_EQ(HeaderMismatchMessage(file, c.mismatch), c.message);
         }
     }
-    // A file of fewer columns fails at the first one it lacks.
-    LoadSheetIntoGrid(grid, Table({ResultHeader().mid(0, 5)}), WorkGridCol::Count, 2);
-    EXPECT_EQ(FirstHeaderMismatch(grid), 5);
+    // A file of fewer columns fails at the first one it lacks, although the
+    // grid still shows its own heading there.
+    const SheetTable narrow = Table({ResultHeader().mid(0, 5)});
+    LoadSheetIntoGrid(grid, narrow, WorkGridCol::Count, 2);
+    EXPECT_EQ(grid.Cells(5, 0), "물품명");
+    EXPECT_EQ(FirstHeaderMismatch(narrow), 5);
+    EXPECT_EQ(HeaderMismatchMessage(narrow, 5), ":물품명");
 }
 
 TEST_F(WorkGridFiles, ARefusedFileLeavesTheHeaderAndOneEmptyRowIn15Columns) {
@@ -111,7 +116,7 @@ TEST_F(WorkGridFiles, ARefusedFileLeavesTheHeaderAndOneEmptyRowIn15Columns) {
     QStringList header;
     for (int c = 0; c < 15; ++c)
         header << grid.Cells(c, 0);
-    EXPECT_EQ(header, ResultHeader() + QStringList{""});
+    EXPECT_EQ(header, workGridHeaders());
     for (int c = 0; c < 15; ++c)
         EXPECT_EQ(grid.Cells(c, 1), "") << c;
     EXPECT_TRUE(grid.HasCheckBox(0));

@@ -12,6 +12,7 @@
 #include "UDBQuery.h"
 #include "WorkGrid.h"
 #include "WorkGridLayout.h"
+#include "WorkbookFiles.h"
 #include "WorkbookReader.h"
 #include "XlsxWriter.h"
 
@@ -24,6 +25,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
+#include <map>
 #include <memory>
 
 namespace {
@@ -63,6 +65,13 @@ protected:
     }
     void Load(const QString& filter, const QString& path) {
         AnswerFileDialog([&] { window->btn_Load->click(); }, filter, path);
+    }
+    void Save(const QString& path) {
+        AnswerFileDialog([&] { window->Btn_Save->click(); }, QString(), path);
+    }
+    QByteArray Bytes(const QString& path) const {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     void LookUp(const QString& filter, const QString& path) {
         window->RG_DB->SetItemIndex(1);
@@ -115,7 +124,7 @@ TEST_F(MainSpreadsheet, AWrongHeaderShowsBothMessagesAndResetsTheGrid) {
               QStringList({Notice("TAG ID :TAG ID"), Notice("업로드한 파일의 포맷이 잘못 되었습니다.")}));
     EXPECT_EQ(grid().RowCount(), 2);
     EXPECT_EQ(grid().ColCount(), 15);
-    EXPECT_EQ(Row(0), gExcelHeaders + QStringList{""});
+    EXPECT_EQ(Row(0), workGridHeaders());
     EXPECT_EQ(Row(1), QStringList(15, ""));
     EXPECT_EQ(window->Ed_Total->text(), "0");
     EXPECT_TRUE(window->SG_ListView->isColumnHidden(WorkGridCol::Processed));
@@ -240,6 +249,114 @@ TEST_F(MainSpreadsheet, ASaveThatCannotBeWrittenIsReportedNotAnnouncedAsDone) {
     const QStringList b = boxes();
     ASSERT_EQ(b.size(), 1);
     EXPECT_TRUE(b[0].startsWith("error\tRFID\t")) << b[0].toStdString();
+}
+
+TEST_F(MainSpreadsheet, SavingLoadingAndSavingAgainKeepsEveryVisibleHeadingAndValue) {
+    window->Btn_Sreach->click();
+    ASSERT_GT(grid().RowCount(), 2);
+    const SheetTable searched = ResultSheetOf(grid());
+    // The load empties the last-change dates: they land in the hidden column.
+    SheetTable withoutDates = searched;
+    for (int r = 1; r < withoutDates.RowCount(); ++r)
+        withoutDates.SetCell(r, gExcelHeaders.size() - 1, QString());
+
+    const QString first = FilePath("first.xlsx"), second = FilePath("second.xlsx");
+    Save(first);
+    Load(kWorkbooks, first);
+    const SheetTable loadedOnce = ResultSheetOf(grid());
+    Save(second);
+    Load(kWorkbooks, second);
+    EXPECT_EQ(boxes(), QStringList({Notice("저장 되었습니다."), Notice("저장 되었습니다.")}));
+    EXPECT_EQ(ReadSpreadsheet(first, SpreadsheetKind::Workbook), searched);
+    EXPECT_EQ(loadedOnce, withoutDates);
+    EXPECT_EQ(ReadSpreadsheet(second, SpreadsheetKind::Workbook), withoutDates);
+    EXPECT_EQ(ResultSheetOf(grid()), withoutDates);
+    EXPECT_EQ(grid().Cells(WorkGridCol::UpdateDate, 0), "최종반영일시");
+
+    // A search after the loads still fills its dates under their heading.
+    window->Btn_Sreach->click();
+    EXPECT_EQ(ResultSheetOf(grid()), searched);
+}
+
+TEST_F(MainSpreadsheet, ASavedWorkbookHoldsAmountsAndDatesAsValuesAndSerialsAsText) {
+    window->Btn_Sreach->click();
+    const SheetTable sheet = ResultSheetOf(grid());
+    const QString path = FilePath("kinds.xlsx");
+    Save(path);
+    EXPECT_EQ(ReadSpreadsheet(path, SpreadsheetKind::Workbook), sheet);
+
+    const std::map<QString, QString> kinds = WorkbookCellKinds(path);
+    auto kindOf = [&](int row, char column) {
+        const auto kind = kinds.find(column + QString::number(row + 1));
+        return kind == kinds.end() ? QString("none") : kind->second;
+    };
+    // A register row without a date shows only the separators: that stays text.
+    auto isDate = [](const QString& text, int length) { return text.size() == length && text[0].isDigit(); };
+    for (char column = 'A'; column <= 'N'; ++column) {
+        if (!sheet.Cell(0, column - 'A').isEmpty()) {
+            EXPECT_EQ(kindOf(0, column), "text") << column;
+        }
+    }
+    int amounts = 0, dates = 0, stamps = 0;
+    for (int r = 1; r < sheet.RowCount(); ++r) {
+        EXPECT_EQ(kindOf(r, 'D'), "text") << "serial " << sheet.Cell(r, 3).toStdString();
+        if (sheet.Cell(r, 8).contains(',')) {
+            EXPECT_EQ(kindOf(r, 'I'), "number:#,##0") << r;
+            ++amounts;
+        }
+        for (char column : {'H', 'K'}) {
+            if (isDate(sheet.Cell(r, column - 'A'), 10)) {
+                EXPECT_EQ(kindOf(r, column), "number:yyyy-mm-dd") << column << r;
+                ++dates;
+            }
+        }
+        if (isDate(sheet.Cell(r, 13), 19)) {
+            EXPECT_EQ(kindOf(r, 'N'), "number:yyyy-mm-dd hh:mm:ss") << r;
+            ++stamps;
+        }
+    }
+    EXPECT_GT(amounts, 0);
+    EXPECT_GT(dates, 0);
+    EXPECT_GT(stamps, 0);
+}
+
+TEST_F(MainSpreadsheet, ASaveThatFailsPartWayLeavesTheExistingWorkbookAsItWas) {
+    window->Btn_Sreach->click();
+    const QString path = FilePath("result.xlsx");
+    Save(path);
+    const QByteArray before = Bytes(path);
+    ASSERT_FALSE(before.isEmpty());
+
+    grid().SetCells(WorkGridCol::DepoPlace, grid().RowCount() - 1, QString(40000, u'x'));
+    Save(path);
+    const QStringList b = boxes();
+    ASSERT_EQ(b.size(), 2) << b.join("\n").toStdString();
+    EXPECT_TRUE(b[1].startsWith("error\tRFID\t")) << b[1].toStdString();
+    EXPECT_TRUE(b[1].contains("String exceeds Excel's limit of 32,767 characters.")) << b[1].toStdString();
+    EXPECT_EQ(Bytes(path), before);
+}
+
+TEST_F(MainSpreadsheet, ARangeTooLargeForTheGridIsRefusedAndTheGridStaysAsItWas) {
+    window->Btn_Sreach->click();
+    grid().SetChecked(1, true);
+    const SheetTable before = ResultSheetOf(grid());
+    const int rows = grid().RowCount();
+    const QString total = window->Ed_Total->text();
+
+    // The result file's header, and one more cell far to the right.
+    SheetTable wide = Table({gExcelHeaders});
+    wide.SetCell(999, 16383, "x");
+    const QString path = FilePath("wide.xlsx");
+    WriteXlsx(path, wide);
+    Load(kWorkbooks, path);
+    EXPECT_EQ(boxes(),
+              QStringList({"error\tRFID\tThe sheet spans 1,000 rows by 16,384 columns, more than the "
+                           "5,000,000 cells a grid can hold."}));
+    EXPECT_EQ(grid().RowCount(), rows);
+    EXPECT_EQ(grid().ColCount(), WorkGridCol::Count);
+    EXPECT_EQ(ResultSheetOf(grid()), before);
+    EXPECT_TRUE(grid().IsChecked(1));
+    EXPECT_EQ(window->Ed_Total->text(), total);
 }
 
 TEST_F(MainSpreadsheet, ToolButtonsOpenTheQueryAndProcedureWindowsModal) {

@@ -1,0 +1,317 @@
+#include "SheetValues.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+#include <cmath>
+#include <optional>
+#include <vector>
+
+namespace {
+
+// The first day of the 1900 date system whose serials count plainly: the
+// system counts a 29 February 1900 that never was, so earlier serials are off
+// by one and the writer leaves earlier dates as texts.
+const QDate kFirstPlainDate(1900, 3, 1);
+
+QDateTime SerialBase(bool date1904) {
+    return date1904 ? QDateTime(QDate(1904, 1, 1), QTime(0, 0), Qt::UTC)
+                    : QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
+}
+
+// Built-in number formats that show a date or a time.
+bool IsBuiltInDateFormat(int id) {
+    return (id >= 14 && id <= 22) || (id >= 45 && id <= 47) || (id >= 27 && id <= 36) ||
+           (id >= 50 && id <= 58);
+}
+
+// A custom format shows a date when it has date or time letters outside
+// quotes, escapes and brackets ("[Red]", but "[h]" is elapsed time).
+bool IsDateFormatCode(const QString& code) {
+    bool quoted = false;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar ch = code[i];
+        if (quoted) {
+            quoted = ch != u'"';
+            continue;
+        }
+        if (ch == u'"') {
+            quoted = true;
+        } else if (ch == u'\\' || ch == u'_' || ch == u'*') {
+            ++i;
+        } else if (ch == u'[') {
+            const qsizetype end = code.indexOf(u']', i);
+            const QString inner = code.mid(i + 1, end - i - 1).toLower();
+            if (!inner.isEmpty() && (inner[0] == u'h' || inner[0] == u'm' || inner[0] == u's'))
+                return true;
+            if (end < 0)
+                return false;
+            i = end;
+        } else {
+            const QChar l = ch.toLower();
+            if (l == u'y' || l == u'd' || l == u'h' || l == u's' || l == u'm')
+                return true;
+        }
+    }
+    return false;
+}
+
+// A date serial as the date, the time, or both.
+QString DateText(double serial, bool date1904) {
+    const qint64 ms = qint64(std::llround(serial * 86400000.0));
+    const QDateTime at = SerialBase(date1904).addMSecs(ms);
+    if (ms % 86400000 == 0)
+        return at.date().toString(QStringLiteral("yyyy-MM-dd"));
+    if (serial < 1)
+        return at.time().toString(QStringLiteral("HH:mm:ss"));
+    return at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+// One field of a date format ('y', 'm', 'd', 'h', 's'; 'n' for minutes once
+// told from months), or a literal text when field is 0.
+struct DateToken {
+    char16_t field = 0;
+    int width = 0;
+    QString literal;
+};
+
+bool IsColourName(const QString& inner) {
+    static const QStringList colours = {"black",   "blue", "cyan",  "green",
+                                        "magenta", "red",  "white", "yellow"};
+    const QString l = inner.toLower();
+    return colours.contains(l) || l.startsWith(QLatin1String("color"));
+}
+
+// The first section of a date format as fields and literals; empty when it
+// holds something other than numeric fields (names of months or days, AM/PM,
+// elapsed time, fractions of a second).
+std::optional<std::vector<DateToken>> DateTokens(const QString& code) {
+    std::vector<DateToken> tokens;
+    for (qsizetype i = 0; i < code.size();) {
+        const QChar ch = code[i];
+        const char16_t l = ch.toLower().unicode();
+        if (l == u'y' || l == u'm' || l == u'd' || l == u'h' || l == u's') {
+            qsizetype n = 1;
+            while (i + n < code.size() && code[i + n].toLower() == QChar(l))
+                ++n;
+            tokens.push_back({l, int(n), {}});
+            i += n;
+        } else if (ch == u'"') {
+            const qsizetype end = code.indexOf(u'"', i + 1);
+            if (end < 0)
+                return std::nullopt;
+            tokens.push_back({0, 0, code.mid(i + 1, end - i - 1)});
+            i = end + 1;
+        } else if (ch == u'\\') {
+            if (i + 1 >= code.size())
+                return std::nullopt;
+            tokens.push_back({0, 0, QString(code[i + 1])});
+            i += 2;
+        } else if (ch == u'[') {
+            const qsizetype end = code.indexOf(u']', i);
+            const QString inner = end < 0 ? QString() : code.mid(i + 1, end - i - 1);
+            if (!inner.startsWith(u'$') && !IsColourName(inner))
+                return std::nullopt;
+            i = end + 1;
+        } else if (ch == u';') {
+            break;
+        } else if (QStringLiteral(" -/:.,()").contains(ch)) {
+            tokens.push_back({0, 0, QString(ch)});
+            ++i;
+        } else {
+            return std::nullopt;
+        }
+    }
+    // "m" is minutes right after an hour field or right before a second field.
+    char16_t before = 0;
+    for (size_t t = 0; t < tokens.size(); ++t) {
+        if (!tokens[t].field)
+            continue;
+        if (tokens[t].field == u'm') {
+            char16_t after = 0;
+            for (size_t u = t + 1; u < tokens.size() && !after; ++u)
+                after = tokens[u].field;
+            if (before == u'h' || after == u's')
+                tokens[t].field = u'n';
+        }
+        before = tokens[t].field;
+    }
+    return tokens;
+}
+
+QString Padded(int value, int width) {
+    return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
+}
+
+std::optional<QString> RenderDateTokens(const std::vector<DateToken>& tokens, const QDateTime& at) {
+    QString out;
+    const QDate d = at.date();
+    const QTime t = at.time();
+    for (const DateToken& token : tokens) {
+        const int pad = token.width >= 2 ? 2 : 1;
+        switch (token.field) {
+        case 0:
+            out += token.literal;
+            break;
+        case u'y':
+            out += token.width <= 2 ? Padded(d.year() % 100, 2) : Padded(d.year(), 4);
+            break;
+        case u'm':
+            if (token.width > 2)
+                return std::nullopt;
+            out += Padded(d.month(), pad);
+            break;
+        case u'd':
+            if (token.width > 2)
+                return std::nullopt;
+            out += Padded(d.day(), pad);
+            break;
+        case u'h':
+            out += Padded(t.hour(), pad);
+            break;
+        case u'n':
+            out += Padded(t.minute(), pad);
+            break;
+        case u's':
+            out += Padded(t.second(), pad);
+            break;
+        }
+    }
+    return out;
+}
+
+QString DateFormatText(double serial, const QString& code, bool date1904) {
+    const auto tokens = DateTokens(code);
+    if (tokens && std::isfinite(serial) && serial >= 0 && serial < 3e6) {
+        // Shown to the nearest second, as the spreadsheet program shows it.
+        const QDateTime at = SerialBase(date1904).addSecs(qint64(std::llround(serial * 86400.0)));
+        if (const auto text = RenderDateTokens(*tokens, at))
+            return *text;
+    }
+    return DateText(serial, date1904);
+}
+
+// "0", "0.00", "#,##0", "#,##0.00" and the like: whether the integer part is
+// grouped, and how many decimals follow.
+struct FixedFormat {
+    bool grouped = false;
+    int decimals = 0;
+};
+
+std::optional<FixedFormat> FixedFormatOf(const NumberFormat& format) {
+    switch (format.code.isEmpty() ? format.id : -1) {
+    case 1:
+        return FixedFormat{false, 0};
+    case 2:
+        return FixedFormat{false, 2};
+    case 3:
+        return FixedFormat{true, 0};
+    case 4:
+        return FixedFormat{true, 2};
+    case -1:
+        break;
+    default:
+        return std::nullopt;
+    }
+    static const QRegularExpression fixed(QStringLiteral("^(#,##0|0)(?:\\.(0{1,15}))?$"));
+    const QRegularExpressionMatch m = fixed.match(format.code);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return FixedFormat{m.captured(1).size() > 1, int(m.capturedLength(2))};
+}
+
+QString FixedText(double value, const FixedFormat& format) {
+    QString digits = QString::number(std::fabs(value), 'f', format.decimals);
+    if (format.grouped) {
+        const qsizetype point = digits.indexOf(u'.');
+        for (qsizetype at = (point < 0 ? digits.size() : point) - 3; at > 0; at -= 3)
+            digits.insert(at, u',');
+    }
+    const bool shownAsZero = digits.count(u'0') + digits.count(u',') + digits.count(u'.') == digits.size();
+    return value < 0 && !shownAsZero ? u'-' + digits : digits;
+}
+
+std::optional<SheetValue> FixedNumberValue(const QString& text) {
+    static const QRegularExpression shape(
+        QStringLiteral("^-?(?:[1-9][0-9]{0,2}(?:,[0-9]{3})+|0|[1-9][0-9]*)(?:\\.([0-9]{1,15}))?$"));
+    const QRegularExpressionMatch m = shape.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const bool grouped = text.contains(u',');
+    const qsizetype decimals = m.capturedLength(1);
+    QString code = grouped ? QStringLiteral("#,##0") : QStringLiteral("0");
+    if (decimals > 0)
+        code += u'.' + QString(decimals, u'0');
+    bool ok = false;
+    const double number = QString(text).remove(u',').toDouble(&ok);
+    if (!ok || !std::isfinite(number) || FormattedNumberText(number, {0, code}, false) != text)
+        return std::nullopt;
+    return SheetValue{SheetValue::Kind::Number, number, code};
+}
+
+std::optional<SheetValue> DateValue(const QString& text) {
+    static const QRegularExpression shape(
+        QStringLiteral("^([0-9]{4})-([0-9]{2})-([0-9]{2})(?: ([0-9]{2}):([0-9]{2})(?::([0-9]{2}))?)?$"));
+    const QRegularExpressionMatch m = shape.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    const bool hasTime = m.hasCaptured(4);
+    const bool hasSeconds = m.hasCaptured(6);
+    const QTime time =
+        hasTime ? QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt()) : QTime(0, 0);
+    if (!date.isValid() || !time.isValid() || date < kFirstPlainDate)
+        return std::nullopt;
+    QString code = QStringLiteral("yyyy-mm-dd");
+    if (hasTime)
+        code += hasSeconds ? QStringLiteral(" hh:mm:ss") : QStringLiteral(" hh:mm");
+    const double serial =
+        double(QDate(1899, 12, 30).daysTo(date)) + double(time.msecsSinceStartOfDay()) / 86400000.0;
+    if (FormattedNumberText(serial, {0, code}, false) != text)
+        return std::nullopt;
+    return SheetValue{SheetValue::Kind::Date, serial, code};
+}
+
+} // namespace
+
+QString SheetNumberText(double value) {
+    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15)
+        return QString::number(qint64(value));
+    return QString::number(value, 'g', 15);
+}
+
+bool SheetPlainNumber(const QString& text, double* value) {
+    if (text.isEmpty() || text.size() > 24)
+        return false;
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    if (!ok || !std::isfinite(v) || SheetNumberText(v) != text)
+        return false;
+    if (value)
+        *value = v;
+    return true;
+}
+
+bool IsDateFormat(const NumberFormat& format) {
+    return format.code.isEmpty() ? IsBuiltInDateFormat(format.id) : IsDateFormatCode(format.code);
+}
+
+QString FormattedNumberText(double value, const NumberFormat& format, bool date1904) {
+    if (IsDateFormat(format))
+        return format.code.isEmpty() ? DateText(value, date1904)
+                                     : DateFormatText(value, format.code, date1904);
+    if (const auto fixed = FixedFormatOf(format); fixed && std::isfinite(value))
+        return FixedText(value, *fixed);
+    return SheetNumberText(value);
+}
+
+SheetValue PlainValueOf(const QString& text) {
+    double number = 0;
+    if (SheetPlainNumber(text, &number))
+        return {SheetValue::Kind::Number, number, {}};
+    if (const auto fixed = FixedNumberValue(text))
+        return *fixed;
+    if (const auto date = DateValue(text))
+        return *date;
+    return {};
+}

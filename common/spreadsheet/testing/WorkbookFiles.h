@@ -1,0 +1,22 @@
+#pragma once
+// Looks into .xlsx workbooks the way the spreadsheet program would, and
+// crafts damaged ones: members of the zip archive, the stored kind of each
+// cell of the first sheet, a workbook around a sheet text written by hand.
+#include <QByteArray>
+#include <QString>
+
+#include <map>
+
+// A member of the archive as text; empty when it is missing.
+QString ZipMember(const QString& path, const char* member);
+
+// What the first sheet stores for each cell, by reference ("D2"): "text" for
+// a string, "number:" and the number format code for a number ("General"
+// when it has none, "builtin:<id>" for a built-in format).
+std::map<QString, QString> WorkbookCellKinds(const QString& path);
+
+// A workbook at path whose first sheet is exactly sheetXml.
+void MakeWorkbookWithSheet(const QString& path, const QByteArray& sheetXml);
+
+// A sheet text whose sheetData holds the given row elements.
+QByteArray SheetXml(const QByteArray& rows);
