@@ -16,7 +16,8 @@ public:
     void LoadToIniFile();
     // Writes all seven CONNECTINFO keys and no other section. Throws
     // EAppError("Unable to write to " + file name) when the file cannot be
-    // written; the old file then stays whole.
+    // written, and EAppError naming the key when a text holds CR, LF or NUL;
+    // the old file then stays whole.
     void SaveToIniFile();
 
     RPathinfo FPathInfo;

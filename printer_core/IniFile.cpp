@@ -46,12 +46,30 @@ std::optional<QString> keyNameOf(const QString& text) {
     return trimBlanks(QStringView(text).left(equals));
 }
 
+// The profile functions take off one pair of quotes that encloses a value.
+bool isEnclosedInQuotes(const QString& value) {
+    return value.size() >= 2 && value.front() == value.back() &&
+           (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\''));
+}
+
 QString valueOf(const QString& text) {
     QString value = trimBlanks(QStringView(text).mid(text.indexOf(QLatin1Char('=')) + 1));
-    if (value.size() >= 2 && value.front() == value.back() &&
-        (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\'')))
+    if (isEnclosedInQuotes(value))
         value = value.mid(1, value.size() - 2);
     return value;
+}
+
+// A value that is itself enclosed in quotes gets one more pair, which the
+// reader takes off again, so that it reads back as it was written.
+QString storedValue(const QString& value) {
+    return isEnclosedInQuotes(value) ? QLatin1Char('"') + value + QLatin1Char('"') : value;
+}
+
+// A line break would start a line of its own in the file, which reads back as
+// further keys or sections; a NUL ends the text wherever the file is read.
+bool fitsOnOneLine(const QString& text) {
+    return !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')) &&
+           !text.contains(QChar(u'\0'));
 }
 
 bool sameName(const QString& a, const QString& b) {
@@ -171,7 +189,23 @@ void IniFile::terminateLastLine() {
         mLines.last().ending = QStringLiteral("\r\n");
 }
 
-void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
+void IniFile::requireOneLine(const QString& section, const QString& key, const QString& value) const {
+    // The value is never quoted: it may be the database password.
+    const auto refuse = [&](const QString& what) {
+        throw EAppError(QStringLiteral("%1에 쓸 수 없습니다: [%2] %3에 줄바꿈(CR, LF) 또는 NUL 문자가 있습니다.")
+                            .arg(mFileName, section, what));
+    };
+    if (!fitsOnOneLine(section))
+        refuse(QStringLiteral("섹션 이름"));
+    if (!fitsOnOneLine(key))
+        refuse(QStringLiteral("키 이름 ") + key);
+    if (!fitsOnOneLine(value))
+        refuse(key + QStringLiteral(" 값"));
+}
+
+void IniFile::writeString(const QString& section, const QString& key, const QString& rawValue) {
+    requireOneLine(section, key, rawValue);
+    const QString value = storedValue(rawValue);
     const KeyPosition position = find(section, key);
     if (position.keyLine >= 0) {
         Line& line = mLines[position.keyLine];

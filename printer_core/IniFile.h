@@ -29,6 +29,10 @@ public:
     // is missing, empty or anything but a whole decimal number.
     int readInteger(const QString& section, const QString& key, int defaultValue) const;
 
+    // The value is written so that readString gives it back: one enclosed in
+    // quotes gets a further pair. A section, key or value holding CR, LF or
+    // NUL throws EAppError naming the key (never the value) and changes
+    // nothing.
     void writeString(const QString& section, const QString& key, const QString& value);
     void writeInteger(const QString& section, const QString& key, int value);
 
@@ -52,6 +56,7 @@ private:
         qsizetype lastFilledLine = -1;
     };
 
+    void requireOneLine(const QString& section, const QString& key, const QString& value) const;
     void parse(const QByteArray& bytes);
     KeyPosition find(const QString& section, const QString& key) const;
     QByteArray encode(const QString& text) const;

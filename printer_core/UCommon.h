@@ -15,7 +15,8 @@ public:
 
     void LoadToIniFile();
     // Throws EAppError("Unable to write to " + file name) when the file cannot
-    // be written; the old file then stays whole.
+    // be written, and EAppError naming the key when a text holds CR, LF or
+    // NUL; the old file then stays whole.
     void SaveToIniFile();
 
     // A digit string made from the first 9 characters of SrcDT.

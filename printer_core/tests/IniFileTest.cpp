@@ -138,6 +138,52 @@ TEST_F(IniFileTest, MissingKeysJoinTheirSectionAndMissingSectionsTheEnd) {
               "[One]\r\na=1\r\nnew=n\r\n\r\n[Two]\r\nb=2\r\ncount=-3\r\n[Three]\r\nc=3\r\nd=4\r\n");
 }
 
+TEST_F(IniFileTest, ValuesEnclosedInQuotesReadBackAsWritten) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"'secret'", "\"'secret'\""}, {"\"x\"", "\"\"x\"\""}, {"''", "\"''\""},
+        {"\"\"", "\"\"\"\""},           {"'a b'", "\"'a b'\""},     {"\"'x'\"", "\"\"'x'\"\""},
+        {"'x\"", "'x\""},                {"'", "'"},                   {"a'b'", "a'b'"},
+        {"plain", "plain"},             {"", ""}};
+    for (const auto& [value, stored] : cases) {
+        IniFile ini(path());
+        ini.writeString("S", "k", value);
+        ini.save();
+        EXPECT_EQ(readFile(), QByteArray("[S]\r\nk=") + stored + "\r\n") << value;
+        EXPECT_EQ(IniFile(path()).readString("S", "k", "<none>"), value);
+    }
+}
+
+TEST_F(IniFileTest, LineBreaksAndNulAreRefusedAndChangeNothing) {
+    const QByteArray before("[S]\r\nk=old\r\n");
+    const QString nul(QChar(u'\0'));
+    const std::tuple<QString, QString, QString, QString> cases[] = {
+        {"S", "k", "0042\r\n[RFIDINFO]\r\nPOWER_LEVEL=99", "[S] k 값"},
+        {"S", "k", "5432\n", "[S] k 값"},
+        {"S", "k", "a\rb", "[S] k 값"},
+        {"S", "k", "a" + nul + "b", "[S] k 값"},
+        {"S", "new\nkey", "v", "[S] 키 이름 new\nkey"},
+        {"S", "k" + nul, "v", "키 이름 k"},
+        {"S\r\n[T]", "k", "v", "섹션 이름"}};
+    for (const auto& [section, key, value, named] : cases) {
+        writeFile(before);
+        IniFile ini(path());
+        try {
+            ini.writeString(section, key, value);
+            FAIL() << "no error for " << value.toStdString();
+        } catch (const EAppError& error) {
+            EXPECT_TRUE(error.message().contains(path())) << error.message().toStdString();
+            EXPECT_TRUE(error.message().contains(named)) << error.message().toStdString();
+            EXPECT_TRUE(error.message().contains(u("줄바꿈(CR, LF) 또는 NUL")));
+            // The value may be a password: it never shows.
+            if (value != "v") {
+                EXPECT_FALSE(error.message().contains(value));
+            }
+        }
+        ini.save();
+        EXPECT_EQ(readFile(), before) << value.toStdString();
+    }
+}
+
 TEST_F(IniFileTest, SaveCreatesAMissingFileOwnerOnly) {
     IniFile ini(path());
     ini.writeString("S", "pw", "secret");

@@ -222,6 +222,62 @@ TEST_F(Settings, SavedValuesReadBackAtTheNextStart) {
     EXPECT_EQ(second.FAdjustInfo.RBN_ADJ_FW, 15);
 }
 
+TEST_F(Settings, TextsEnclosedInQuotesReadBackExactly) {
+    writeIni("[CONNECTINFO]\r\nUSER_ID='op'\r\n");
+    TiniOption first(program());
+    fillEveryField(first);
+    first.FConnectInfo.DB_PW = "'secret'";
+    first.FConnectInfo.DB_User = "\"rfid\"";
+    first.FConfigInfo.Serial_No = "''";
+    first.FConfigInfo.Print_TopLine = u("\"깨끗한 나라\"");
+    first.FConfigInfo.Print_IP = "'127.0.0.100";
+    first.SaveToIniFile();
+
+    const TiniOption second(program());
+    EXPECT_EQ(second.FConnectInfo.DB_PW, "'secret'");
+    EXPECT_EQ(second.FConnectInfo.DB_User, "\"rfid\"");
+    EXPECT_EQ(second.FConfigInfo.Serial_No, "''");
+    EXPECT_EQ(second.FConfigInfo.Print_TopLine, u("\"깨끗한 나라\""));
+    EXPECT_EQ(second.FConfigInfo.Print_IP, "'127.0.0.100");
+    // Written by the launcher, read as the profile functions read it.
+    EXPECT_EQ(second.FConnectInfo.User_ID, "op");
+}
+
+TEST_F(Settings, ALineBreakInAnyTextWritesNothing) {
+    const QString before = u("[CONNECTINFO]\r\nDB_PW=tiger\r\n[CONFIGINFO]\r\nSERIAL_NO=0001\r\n"
+                             "[RFIDINFO]\r\nPOWER_LEVEL=12\r\n");
+    const QString pasted = "\r\n[RFIDINFO]\r\nPOWER_LEVEL=99";
+    const std::pair<QString RConnectInfo::*, const char*> connect[] = {
+        {&RConnectInfo::DB_IP, "DB_IP"},     {&RConnectInfo::DB_PORT, "DB_PORT"},
+        {&RConnectInfo::DB_SID, "DB_SID"},   {&RConnectInfo::DB_User, "DB_USER"},
+        {&RConnectInfo::DB_PW, "DB_PW"}};
+    const std::pair<QString RConfigInfo::*, const char*> config[] = {
+        {&RConfigInfo::Print_IP, "PRINT_IP"},         {&RConfigInfo::Print_Port, "PRINT_PORT"},
+        {&RConfigInfo::Serial_No, "SERIAL_NO"},       {&RConfigInfo::Print_Log, "PRINT_LOG"},
+        {&RConfigInfo::Print_TopLine, "PRINT_TOPLINE"}, {&RConfigInfo::Print_Speed, "PRINT_SPEED"}};
+    const auto expectRefused = [&](TiniOption& ini, const char* key) {
+        try {
+            ini.SaveToIniFile();
+            ADD_FAILURE() << "no error for " << key;
+        } catch (const EAppError& error) {
+            EXPECT_TRUE(error.message().contains(QLatin1String(key) + u(" 값"))) << error.message().toStdString();
+        }
+        EXPECT_EQ(readIni(), cp949::encode(before)) << key;
+    };
+    for (const auto& [field, key] : connect) {
+        writeIni(before);
+        TiniOption ini(program());
+        ini.FConnectInfo.*field = "0042" + pasted;
+        expectRefused(ini, key);
+    }
+    for (const auto& [field, key] : config) {
+        writeIni(before);
+        TiniOption ini(program());
+        ini.FConfigInfo.*field = "5" + pasted;
+        expectRefused(ini, key);
+    }
+}
+
 TEST_F(Settings, SaveOfAReadOnlyFileFailsAndKeepsFileAndFields) {
     const QString before("[CONNECTINFO]\r\nDB_IP=10.0.0.1\r\n");
     writeIni(before);
