@@ -3,6 +3,7 @@
 #include "AppDialogs.h"
 #include "LoginLook.h"
 #include "ProgramFiles.h"
+#include "Trim.h"
 #include "UCOMMON.h"
 
 #include <QApplication>
@@ -29,7 +30,7 @@ public:
 };
 
 bool isBlank(const QLineEdit* edit) {
-    return edit->text().trimmed().isEmpty();
+    return Trim(edit->text()).isEmpty();
 }
 
 bool isEnterKey(const QEvent* event) {

@@ -16,21 +16,6 @@ bool isDigit(QChar c) {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
-// Blanks and control characters, as the platform's Trim removes them.
-bool isBlankOrControl(QChar c) {
-    return c.unicode() <= 0x20;
-}
-
-QString trimBlanksAndControls(const QString& S) {
-    qsizetype first = 0;
-    qsizetype last = S.size();
-    while (first < last && isBlankOrControl(S[first]))
-        ++first;
-    while (last > first && isBlankOrControl(S[last - 1]))
-        --last;
-    return S.mid(first, last - first);
-}
-
 std::optional<int> parseWholeNumber(const QString& S) {
     qsizetype pos = 0;
     while (pos < S.size() && S[pos] == QLatin1Char(' '))
@@ -59,6 +44,17 @@ std::optional<int> parseWholeNumber(const QString& S) {
 
 } // namespace
 
+QString Trim(const QString& S) {
+    const auto upToBlank = [](QChar c) { return c.unicode() <= 0x20; };
+    qsizetype first = 0;
+    qsizetype last = S.size();
+    while (first < last && upToBlank(S[first]))
+        ++first;
+    while (last > first && upToBlank(S[last - 1]))
+        --last;
+    return S.mid(first, last - first);
+}
+
 int StrToInt(const QString& S) {
     if (const auto value = parseWholeNumber(S))
         return *value;
@@ -73,7 +69,7 @@ bool IsNumberStr(const QString& S) {
     // Exponent notation never counts as a number here.
     if (S.contains(QLatin1Char('e'), Qt::CaseInsensitive))
         return false;
-    if (trimBlanksAndControls(S).isEmpty())
+    if (Trim(S).isEmpty())
         return false;
 
     // Decimal text as the floating-point conversion takes it: blanks at both
@@ -199,7 +195,7 @@ QString ToDoubleByteStrN(const QString& S, int N) {
 }
 
 QString FormatYmdStr(const QString& S, const QString& /*Sep: the separator is always "-"*/) {
-    const QString ymd = trimBlanksAndControls(S.left(8));
+    const QString ymd = Trim(S.left(8));
     if (ymd.size() != 8)
         return QString();
     return ymd.left(4) + QLatin1Char('-') + ymd.mid(4, 2) + QLatin1Char('-') + ymd.mid(6, 2);

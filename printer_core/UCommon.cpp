@@ -158,7 +158,7 @@ QString TiniOption::DtEncoding(const QString& SrcDT) const {
         head += FmtAdd(r + c.unicode(), 5, QLatin1Char('0'));
         tail.prepend(FmtAdd(r, 3, QLatin1Char('0')));
     }
-    return (head + tail).left(kEncodedLength).trimmed();
+    return Trim((head + tail).left(kEncodedLength));
 }
 
 QString TiniOption::DtDecoding(const QString& SrcDT) const {

@@ -2,6 +2,7 @@
 // The settings object of the programs, its records and file CONFIG.INI, and the
 // small text and file routines shared by the printer core and the programs.
 #include "SettingsRecords.h"
+#include "Trim.h"
 
 #include <QDateTime>
 #include <QString>

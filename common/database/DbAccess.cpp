@@ -1,5 +1,7 @@
 #include "DbAccess.h"
 
+#include "Trim.h"
+
 #include <QAtomicInt>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -11,7 +13,7 @@
 namespace rfid::db {
 
 QString driverName() {
-    const QString name = qEnvironmentVariable(kDriverVariable).trimmed();
+    const QString name = Trim(qEnvironmentVariable(kDriverVariable));
     return name.isEmpty() ? QString::fromLatin1(kDefaultDriver) : name;
 }
 
@@ -48,8 +50,8 @@ QString QuotedStr(const QString& value) {
 namespace {
 
 QString errorText(const QSqlError& error) {
-    const QString database = error.databaseText().trimmed();
-    return database.isEmpty() ? error.text().trimmed() : database;
+    const QString database = Trim(error.databaseText());
+    return database.isEmpty() ? Trim(error.text()) : database;
 }
 
 bool isPostgres(const QSqlDatabase& db) {
@@ -379,7 +381,7 @@ void TADStoredProc::FillParams() {
     mParams.clear();
     mResolvedName.clear();
     mResolvedFor.clear();
-    const QString full = StoredProcName.trimmed();
+    const QString full = Trim(StoredProcName);
     const qsizetype dot = full.lastIndexOf(QChar('.'));
     const QString owner = dot < 0 ? QString() : full.left(dot);
     const QString name = dot < 0 ? full : full.mid(dot + 1);

@@ -35,13 +35,13 @@ bool IsSupportedPrintSpeed(int printKind, const QString& speed) {
 }
 
 QString FirstConfigError(const ConfigEntries& e) {
-    if (e.printOut == TcpIp && e.printIp.trimmed().size() < kMinPrinterAddressLength)
+    if (e.printOut == TcpIp && Trim(e.printIp).size() < kMinPrinterAddressLength)
         return QStringLiteral("프린터IP를 확인하세요.");
     if (e.printOut == TcpIp && StrToInt(e.printPort) == 0)
         return QStringLiteral("프린터PORT를 확인하세요.");
     if (e.printOut == Serial && e.printCport == 0)
         return QStringLiteral("시리얼포트를 확인하세요.");
-    if (e.serialNo.trimmed().isEmpty())
+    if (Trim(e.serialNo).isEmpty())
         return QStringLiteral("시리얼번호를 확인하세요.");
     if (StrToInt(e.labelTotalHeight) > 510)
         return QStringLiteral("전체라벨높이를 확인하세요.");

@@ -1,5 +1,7 @@
 #include "ExcelLookup.h"
 
+#include "Trim.h"
+
 // Sent and logged exactly as written, runs of blanks included.
 const QString kSerialLookupHead =
     QString::fromUtf16(u"select A.purc_sno, A.atcl_cat_no, nvl(B.atcl_cat_nm,'') atcl_cat_nm,        "
@@ -20,7 +22,7 @@ const QString kSerialLookupHead =
 QString SerialLookupKey(const QString& cellText) {
     QString key = cellText;
     key.remove(u'\'');
-    return key.trimmed();
+    return Trim(key);
 }
 
 QString SerialLookupStatement(const QString& cellText) {

@@ -1,5 +1,7 @@
 #include "MainStatements.h"
 
+#include "Trim.h"
+
 const QString kOrganCodeStatement =
     QStringLiteral("select * from slfanrfidcommon  where code_id = 'SLF001' ");
 
@@ -49,7 +51,7 @@ QString departmentListStatement(int deptMode, const QString& deptText, const QDa
     case DeptListMode::All:
         break;
     }
-    if (!deptText.trimmed().isEmpty()) {
+    if (!Trim(deptText).isEmpty()) {
         s += deptMode == int(DeptListMode::All) ? QStringLiteral(" where ") : QStringLiteral(" and ");
         s += QStringLiteral(" dept_nm like '%") + sqlTextEscaped(deptText) + QStringLiteral("%'");
     }
@@ -101,12 +103,12 @@ QString registerSearchStatement(const RegisterSearchFields& f) {
                 QStringLiteral("                      and '") + ymdDigits(f.buyEnd) + QStringLiteral("' ");
     if (f.deptCode != QLatin1String("00"))
         s += QStringLiteral(" and A.dept_code = '") + sqlTextEscaped(f.deptCode) + QStringLiteral("' ");
-    if (!f.catNo.trimmed().isEmpty())
+    if (!Trim(f.catNo).isEmpty())
         s += QStringLiteral(" and A.atcl_cat_no = '") + sqlTextEscaped(f.catNo) + QStringLiteral("' ");
-    if (!f.purcSno.trimmed().isEmpty())
-        s += QStringLiteral(" and A.purc_sno like '%") + sqlTextEscaped(f.purcSno.trimmed()) +
+    if (!Trim(f.purcSno).isEmpty())
+        s += QStringLiteral(" and A.purc_sno like '%") + sqlTextEscaped(Trim(f.purcSno)) +
              QStringLiteral("%' ");
-    if (!f.catName.trimmed().isEmpty())
+    if (!Trim(f.catName).isEmpty())
         s += QStringLiteral(" and B.atcl_cat_nm like '%") + sqlTextEscaped(f.catName) + QStringLiteral("%' ");
     s += amountCondition(f.amountStart, f.amountEnd);
     s += targetCondition(f.target);

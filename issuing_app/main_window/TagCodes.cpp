@@ -43,7 +43,7 @@ QString procMake_EPC(const QString& iTagHD, const QString& iOrganCD, const QStri
 
 SerialChoice chooseSerial(int iMode, int iRow, const QString& tagIdCell, const QString& organCode) {
     SerialChoice choice;
-    const bool hasTagId = !tagIdCell.trimmed().isEmpty();
+    const bool hasTagId = !Trim(tagIdCell).isEmpty();
     const QString keptSerial = tagIdCell.mid(organCode.size(), 12);
     if (iMode == 0) {
         choice.kind = hasTagId ? SerialChoice::Kept : SerialChoice::RowNumber;
@@ -54,7 +54,7 @@ SerialChoice chooseSerial(int iMode, int iRow, const QString& tagIdCell, const Q
         return choice;
     // The serial is 12 digits: read as 64-bit so a sequence past 2^31 still works.
     bool ok = false;
-    const qlonglong value = tagIdCell.mid(8, 12).trimmed().toLongLong(&ok);
+    const qlonglong value = Trim(tagIdCell.mid(8, 12)).toLongLong(&ok);
     if (!ok)
         throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(tagIdCell.mid(8, 12)));
     if (value >= 100) {

@@ -11,13 +11,13 @@
 bool isKnownTagForm(int tagForm) { return tagForm == TAG_FORM_LABEL || tagForm == TAG_FORM_HANG_TAG; }
 
 QString formatPurchaseDate(const QString& cell) {
-    QString digits = cell.trimmed();
+    QString digits = Trim(cell);
     digits.remove(QChar('-'));
     return digits.mid(0, 4) + "-" + digits.mid(4, 2) + "-" + digits.mid(6, 2);
 }
 
 QString regroupAmount(const QString& cell) {
-    QString text = cell.trimmed();
+    QString text = Trim(cell);
     text.remove(QChar(','));
     bool ok = false;
     const double value = text.toDouble(&ok);

@@ -7,6 +7,7 @@
 #include "RunCounters.h"
 #include "TagCodes.h"
 #include "TagRecord.h"
+#include "UCommon.h"
 #include "UPRTOBJ.h"
 #include "WorkGrid.h"
 #include "WorkGridLayout.h"
@@ -208,7 +209,7 @@ IssueRun::RowResult IssueRun::reissueRow(int row) {
     QString oldPurcSno;
     const QString oldCell = mGrid.Cells(TagId, row);
     const QString oldIssued = mGrid.Cells(Issued, row);
-    if (!oldCell.trimmed().isEmpty()) {
+    if (!Trim(oldCell).isEmpty()) {
         oldTagId = gTagHeader + oldCell;
         oldPurcSno = mGrid.Cells(PurcSno, row);
         clearTag(row, true);
@@ -315,7 +316,7 @@ void runTagDelete(RunHost& host) {
     for (int row = 1; row < rowCount; ++row) {
         if (!grid.IsChecked(row))
             continue;
-        if (!grid.Cells(TagId, row).trimmed().isEmpty() && host.funSP_TagRemove(row, QStringLiteral("DELETE"))) {
+        if (!Trim(grid.Cells(TagId, row)).isEmpty() && host.funSP_TagRemove(row, QStringLiteral("DELETE"))) {
             grid.SetCells(TagId, row, QString());
             grid.SetCells(Issued, row, QString());
             grid.SetCells(Processed, row, kMark);

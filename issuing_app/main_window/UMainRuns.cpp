@@ -112,7 +112,7 @@ QString TFMain::procMake_PrintCmd(int iMode, int iRow, bool bSetup) {
     if (choice.clearTagId)
         SG_List->SetCells(TagId, iRow, QString());
     const QString serial = choice.kind == SerialChoice::Draw ? funGet_SeqNo() : choice.serial;
-    if (SG_List->Cells(TagId, iRow).trimmed().isEmpty())
+    if (Trim(SG_List->Cells(TagId, iRow)).isEmpty())
         SG_List->SetCells(TagId, iRow, gOrganCode + serial + gExpandCode);
 
     const TagRowTexts row{SG_List->Cells(PurcSno, iRow), SG_List->Cells(CatSizNo, iRow),

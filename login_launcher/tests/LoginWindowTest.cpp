@@ -255,16 +255,19 @@ TEST_F(LoginWindow, RefusesEmptyFieldsInOrderWithoutConnecting) {
         {&Fields::ip, "IP를 입력하십시요"},     {&Fields::port, "Port를 입력하십시요"},
     };
     Open();
-    for (const auto& [field, message] : cases) {
-        QFile::remove(tree.MessageLog());
-        Fields f = good;
-        f.*field = QStringLiteral(" \t ");
-        Fill(f);
-        Login();
-        EXPECT_EQ(tree.Messages(), QStringList{Notice(message)});
-        ASSERT_TRUE(window);
-        EXPECT_TRUE(window->isVisible());
-        EXPECT_EQ(window->Ed_ID->text(), f.id);
+    // Whatever the platform's trim removes: the blank and every character below it.
+    for (const QString& blank : {QStringLiteral(" \t "), QStringLiteral("\x01"), QStringLiteral("\x1f \x02")}) {
+        for (const auto& [field, message] : cases) {
+            QFile::remove(tree.MessageLog());
+            Fields f = good;
+            f.*field = blank;
+            Fill(f);
+            Login();
+            EXPECT_EQ(tree.Messages(), QStringList{Notice(message)}) << blank.toStdString();
+            ASSERT_TRUE(window);
+            EXPECT_TRUE(window->isVisible());
+            EXPECT_EQ(window->Ed_ID->text(), f.id);
+        }
     }
     // Every field empty: the first check speaks.
     QFile::remove(tree.MessageLog());

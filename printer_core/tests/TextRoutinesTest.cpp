@@ -138,6 +138,22 @@ TEST(ToDoubleByteStrN, CharacterReachingTheCountIsConvertedWhole) {
     EXPECT_EQ(converted.right(1), u("가"));
 }
 
+TEST(Trim, RemovesEveryCharacterUpToTheBlankAtBothEnds) {
+    const QString nul(QChar(u'\0'));
+    const std::pair<QString, QString> cases[] = {
+        {"  x  ", "x"},
+        {"\x01", ""},
+        {"\t\r\n x \x1f", "x"},
+        {nul + "a b" + nul, "a b"},
+        {"\x01" "a\x02" "b\x03", "a\x02" "b"},
+        // Only characters up to the blank: wider blanks and DEL stay.
+        {u("\u3000x\u00a0"), u("\u3000x\u00a0")},
+        {"\x7f", "\x7f"},
+        {"", ""}};
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(Trim(text), expected) << text.toStdString();
+}
+
 TEST(FormatYmdStr, EightCharactersBecomeADate) {
     const std::pair<const char*, const char*> cases[] = {
         {"20161103", "2016-11-03"},        {"2016-11-03", "2016--1-1-"}, {"2016110", ""}, {" 20161103", ""},
