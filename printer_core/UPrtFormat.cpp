@@ -3,7 +3,9 @@
 #include "Errors.h"
 #include "UCommon.h"
 
+#include <algorithm>
 #include <initializer_list>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -37,14 +39,26 @@ bool breaksCommand(QChar c) {
     return c == u'{' || c == u'|' || c == u'}' || c.category() == QChar::Other_Control;
 }
 
-// Values that reach a command unconverted come from the database or a
-// spreadsheet; one holding a command character would inject printer commands.
+// Values that reach a command unconverted come from the database, a
+// spreadsheet or the settings; one holding a command character would inject
+// printer commands.
 void requireCommandSafe(const QString& value, const char* fieldName) {
-    for (QChar c : value) {
-        if (breaksCommand(c))
-            throw EAppError(QStringLiteral("%1 값에 프린터 명령에 쓸 수 없는 문자({, |, } 또는 제어 문자)가 "
-                                           "있어 태그를 만들 수 없습니다.")
-                                .arg(QLatin1String(fieldName)));
+    if (!IsCommandSafe(value))
+        throw EAppError(QStringLiteral("%1 값에 프린터 명령에 쓸 수 없는 문자({, |, } 또는 제어 문자)가 "
+                                       "있어 태그를 만들 수 없습니다.")
+                            .arg(QLatin1String(fieldName)));
+}
+
+// The digit of the issue command that names the sensor in use; none for a
+// sensor the printer does not know, which gets no issue command at all.
+std::optional<QChar> issueSensorDigit() {
+    switch (gIni->FConfigInfo.Sensor_Type & 0xFF) {
+    case SENSOR_TRANSMISSIVE:
+        return u'2';
+    case SENSOR_REFLECTIVE:
+        return u'4';
+    default:
+        return std::nullopt;
     }
 }
 
@@ -52,6 +66,8 @@ void requireRfidInputsSafe(int iMode, const RLabelInfo& iInfo, const QString& iE
     if (iMode == ISSUE_MODE_REAL)
         requireCommandSafe(iInfo.PC_Lock, "PC_Lock");
     requireCommandSafe(iEPC, "EPC");
+    if (issueSensorDigit())
+        requireCommandSafe(gIni->FConfigInfo.Print_Speed, "Print_Speed");
 }
 
 bool printerIsB_SA4T() {
@@ -202,6 +218,10 @@ QString buildTagText(LayoutFunction writeLayout, RawFields rawFields, int iMode,
 
 } // namespace
 
+bool IsCommandSafe(const QString& value) {
+    return std::none_of(value.begin(), value.end(), breaksCommand);
+}
+
 QString funMake_SetupCmd() {
     const RConfigInfo& cfg = gIni->FConfigInfo;
     return QStringLiteral("{AX;+000,+000,+00|}") +
@@ -218,14 +238,10 @@ QString funMake_RfidCmd(int iMode, RLabelInfo iInfo, const QString& iEPC) {
     const QString lockCode = iMode == ISSUE_MODE_REAL ? iInfo.PC_Lock : QStringLiteral("L00");
     QString result = command(QStringLiteral("XB01;0000,0000,r,T24,G2,") + lockCode + QStringLiteral(",B01")) +
                      command(QStringLiteral("RB01;") + iEPC);
-    // One label; the digit after "000" names the sensor. A sensor the printer
-    // does not know gets no issue command at all.
-    const int sensor = cfg.Sensor_Type & 0xFF;
-    if (sensor == SENSOR_TRANSMISSIVE || sensor == SENSOR_REFLECTIVE) {
-        const QChar sensorDigit = sensor == SENSOR_TRANSMISSIVE ? u'2' : u'4';
-        result += command(QStringLiteral("XS;I,0001,000") + sensorDigit + u'C' + cfg.Print_Speed +
+    // One label; the digit after "000" names the sensor.
+    if (const auto sensorDigit = issueSensorDigit())
+        result += command(QStringLiteral("XS;I,0001,000") + *sensorDigit + u'C' + cfg.Print_Speed +
                           QStringLiteral("101"));
-    }
     return result;
 }
 

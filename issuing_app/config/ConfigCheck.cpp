@@ -1,6 +1,7 @@
 #include "ConfigCheck.h"
 
 #include "UCommon.h"
+#include "UPrtFormat.h"
 
 #include <QStringList>
 
@@ -67,7 +68,9 @@ QString FirstConfigError(const ConfigEntries& e) {
         return QStringLiteral("RBN ADJ(FW)를 확인하세요.");
     if (outside(StrToInt(e.rbnAdjBk), 0, 15))
         return QStringLiteral("RBN ADJ(BK)를 확인하세요.");
-    if (!IsSupportedPrintSpeed(e.printKind, e.printSpeed))
+    // The speed goes into every issue command unconverted, so a speed that
+    // would break the command is refused even with no model selected.
+    if (!IsSupportedPrintSpeed(e.printKind, e.printSpeed) || !IsCommandSafe(e.printSpeed))
         return QStringLiteral("지원하지 않는 인쇄속도 입니다.");
     return {};
 }

@@ -42,5 +42,6 @@ struct ConfigEntries {
 QString FirstConfigError(const ConfigEntries& e);
 
 // Whether the speed code (upper-cased) is one the model supports; with no
-// model selected every speed passes.
+// model selected every speed passes this test (the save still refuses one
+// that would break a printer command).
 bool IsSupportedPrintSpeed(int printKind, const QString& speed);

@@ -572,6 +572,28 @@ TEST_F(PrtFormatTest, CommandCharactersInTheEpcAreRefused) {
     }
 }
 
+TEST_F(PrtFormatTest, CommandCharactersInThePrintSpeedAreRefused) {
+    for (const char* speed : {"|}{XX", "5{", "}", "5\r\n", "\t"}) {
+        cfg().Print_Speed = speed;
+        for (int sensor : {0, 1, 256}) {
+            cfg().Sensor_Type = sensor;
+            EXPECT_THROW(funMake_RfidCmd(1, info, kEpc), EAppError) << speed;
+            EXPECT_THROW(funMake_LabelCmd(0, info, kEpc, true), EAppError) << speed;
+            EXPECT_THROW(funMake_HangTagCmd(1, info, kEpc, false), EAppError) << speed;
+        }
+        // A sensor without an issue command does not use the speed.
+        cfg().Sensor_Type = 2;
+        EXPECT_FALSE(funMake_RfidCmd(1, info, kEpc).contains("XS;"));
+    }
+    try {
+        cfg().Sensor_Type = 0;
+        funMake_RfidCmd(1, info, kEpc);
+        FAIL() << "no error";
+    } catch (const EAppError& error) {
+        EXPECT_TRUE(error.message().startsWith("Print_Speed "));
+    }
+}
+
 TEST_F(PrtFormatTest, LockCodeOfATestIssueIsNotUsedSoNotChecked) {
     info.PC_Lock = "L36|}{XX";
     EXPECT_TRUE(funMake_RfidCmd(0, info, "AB").startsWith("{XB01;0000,0000,r,T24,G2,L00,B01|}{RB01;AB|}"));

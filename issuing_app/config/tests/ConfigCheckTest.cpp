@@ -134,6 +134,25 @@ TEST(ConfigCheck, EachCheckAndItsBounds) {
              e.printSpeed = "";
          },
          ""},
+        // Whatever the model, a speed that would break the issue command.
+        {"no model: speed with command characters",
+         [](ConfigEntries& e) {
+             e.printKind = -1;
+             e.printSpeed = "|}{XX";
+         },
+         "지원하지 않는 인쇄속도 입니다."},
+        {"no model: speed with a tab",
+         [](ConfigEntries& e) {
+             e.printKind = -1;
+             e.printSpeed = "5\t";
+         },
+         "지원하지 않는 인쇄속도 입니다."},
+        {"no model: any other speed",
+         [](ConfigEntries& e) {
+             e.printKind = -1;
+             e.printSpeed = "Z9";
+         },
+         ""},
         // The first failing check speaks; later ones are not reached.
         {"first failure wins",
          [](ConfigEntries& e) {
