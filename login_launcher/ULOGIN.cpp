@@ -3,6 +3,7 @@
 #include "AppDialogs.h"
 #include "LoginLook.h"
 #include "ProgramFiles.h"
+#include "SingleLineEdit.h"
 #include "Trim.h"
 #include "UCOMMON.h"
 
@@ -103,8 +104,10 @@ void TFLOGIN::BuildControls() {
                                  Ed_PW,     Ed_IP, Ed_Port,   RB_NTIS, RB_SIDO};
     for (size_t i = 0; i + 1 < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i], tabOrder[i + 1]);
-    for (QLineEdit* edit : {Ed_ID, Ed_SID, Ed_User, Ed_PW, Ed_IP, Ed_Port})
+    for (QLineEdit* edit : {Ed_ID, Ed_SID, Ed_User, Ed_PW, Ed_IP, Ed_Port}) {
+        KeepSingleLine(edit);
         edit->installEventFilter(this);
+    }
     for (QPushButton* button : {Btn_Close, Btn_Login})
         button->installEventFilter(this);
 

@@ -7,6 +7,7 @@
 #include "ConfigDefaults.h"
 #include "PrtStatus.h"
 #include "RadioGroup.h"
+#include "SingleLineEdit.h"
 #include "UCommon.h"
 #include "UPRTOBJ.h"
 
@@ -192,6 +193,8 @@ TFConfig::TFConfig(QWidget* parent) : TFormDialog(parent) {
     createSettingGroup();
     createRfidGroup();
     createAdjustGroup();
+    for (QLineEdit* edit : findChildren<QLineEdit*>())
+        KeepSingleLine(edit);
     setTabOrders();
     connectHandlers();
     handle([this] { FormCreate(); });

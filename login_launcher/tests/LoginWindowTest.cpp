@@ -3,6 +3,7 @@
 #include "AppDialogs.h"
 #include "CodePage.h"
 #include "LauncherTree.h"
+#include "Paste.h"
 #include "TestDatabase.h"
 #include "UCOMMON.h"
 #include "ULOGIN.h"
@@ -402,6 +403,51 @@ TEST_F(LoginWindow, IdsAreComparedExactlyAsTyped) {
         EXPECT_FALSE(WaitForPelkoraRecord(tree).isEmpty());
         EXPECT_TRUE(Config().contains("\r\nUSER_ID=" + id.toUtf8() + "\r\nDB_OWNER=VOVIV\r\n"))
             << Config().data();
+        TearDown();
+    }
+}
+
+TEST_F(LoginWindow, PastesKeepTheirFirstLineAndReadBackAsHandedOver) {
+    TestDatabase db;
+    db.Exec("insert into slfanrfidauth (usr_sid, usr_nm) values ('''op''', 'quotes'), ('{op|}', 'frame')");
+    const Fields good = FieldsFor(db, "admin");
+    const QString nul(QChar(u'\0'));
+    const struct {
+        QLineEdit* TFLOGIN::*edit;
+        QString pasted;
+        QString kept;
+    } cases[] = {
+        {&TFLOGIN::Ed_ID, "admin\r\n[CONFIGINFO]\r\nPRINT_KIND=0", "admin"},
+        {&TFLOGIN::Ed_SID, good.sid + "\n", good.sid},
+        {&TFLOGIN::Ed_User, good.user + nul + "[RFIDINFO]", good.user},
+        {&TFLOGIN::Ed_PW, good.password + "\r", good.password},
+        {&TFLOGIN::Ed_IP, good.ip + "\r\n[RFIDINFO]\r\nISSUE_RETRY=9", good.ip},
+        {&TFLOGIN::Ed_Port, good.port + "\r\n", good.port},
+        {&TFLOGIN::Ed_ID, "'op'", "'op'"},
+        {&TFLOGIN::Ed_ID, "{op|}\r\n", "{op|}"}};
+    for (const auto& c : cases) {
+        const std::string what = c.pasted.toStdString();
+        LauncherTree::WriteFile(tree.ConfigIni(), kOtherSections);
+        QFile::remove(tree.MessageLog());
+        Open();
+        Fill(good);
+        PasteInto(window->*c.edit, c.pasted);
+        EXPECT_EQ((window->*c.edit)->text(), c.kept) << what;
+        const RConnectInfo typed{window->Ed_IP->text(),   window->Ed_Port->text(), window->Ed_SID->text(),
+                                 window->Ed_User->text(), window->Ed_PW->text(),   window->Ed_ID->text(),
+                                 QStringLiteral("VOVIV")};
+        Login();
+        EXPECT_TRUE(tree.Messages().isEmpty()) << what << tree.Messages().join('\n').toStdString();
+        EXPECT_FALSE(window) << what;
+        // The other sections as they were, then the seven keys and nothing else.
+        EXPECT_TRUE(Config().startsWith(kOtherSections + "[CONNECTINFO]\r\n")) << what << Config().data();
+        EXPECT_EQ(Config().count('\n'), kOtherSections.count('\n') + 8) << what;
+        const dranvel::TiniOption reread(tree.ExeDir() + "DRANVEL.Exe");
+        const RConnectInfo& r = reread.FConnectInfo;
+        EXPECT_EQ(QStringList({r.DB_IP, r.DB_PORT, r.DB_SID, r.DB_User, r.DB_PW, r.User_ID, r.DB_OWNER}),
+                  QStringList({typed.DB_IP, typed.DB_PORT, typed.DB_SID, typed.DB_User, typed.DB_PW,
+                               typed.User_ID, typed.DB_OWNER}))
+            << what;
         TearDown();
     }
 }

@@ -3,6 +3,8 @@
 #include "ConfigWindowFixture.h"
 
 #include "ConfigCommands.h"
+#include "IniFile.h"
+#include "Paste.h"
 #include "Screenshot.h"
 
 #include <QComboBox>
@@ -19,6 +21,40 @@
 namespace {
 
 using ConfigWindow = ConfigWindowTest;
+
+// Every key of CONFIG.INI, as "SECTION/KEY", with its value as the profile
+// functions read it ("<none>" when missing).
+QMap<QString, QString> keysOf(const QString& path) {
+    const std::pair<const char*, QStringList> sections[] = {
+        {"CONNECTINFO", {"DB_IP", "DB_PORT", "DB_SID", "DB_USER", "DB_PW", "USER_ID", "DB_OWNER"}},
+        {"CONFIGINFO",
+         {"PRINT_KIND", "PRINT_OUT", "PRINT_CPORT", "PRINT_IP", "PRINT_PORT", "TAG_KIND", "TAG_FORM", "PITCH",
+          "SENSOR_TYPE", "LABEL_TOTALHEIGHT", "LABEL_HEIGHT", "LABEL_WIDTH", "PRINT_DENSITY", "PRINT_XPOS",
+          "PRINT_YPOS", "SERIAL_NO", "PRINT_LOG", "FEEDING", "PRINT_TOPLINE", "PRINT_SPEED"}},
+        {"RFIDINFO", {"ISSUE_RETRY", "POWER_LEVEL", "ADJ_RETRY"}},
+        {"ADJUSTINFO", {"RBN_ADJ_FW", "RBN_ADJ_BK"}}};
+    const IniFile ini(path);
+    QMap<QString, QString> keys;
+    for (const auto& [section, names] : sections)
+        for (const QString& key : names)
+            keys[QLatin1String(section) + u'/' + key] = ini.readString(section, key, "<none>");
+    return keys;
+}
+
+// Every field of a settings object as text, in record order.
+QStringList everyField(const TiniOption& o) {
+    const RConnectInfo& c = o.FConnectInfo;
+    const RConfigInfo& g = o.FConfigInfo;
+    QStringList fields{c.DB_IP,  c.DB_PORT,    c.DB_SID,      c.DB_User,  c.DB_PW,       c.User_ID,
+                       c.DB_OWNER, g.Print_IP, g.Print_Port, g.Serial_No, g.Print_Log, g.Print_TopLine,
+                       g.Print_Speed};
+    for (int n : {g.Print_Kind, g.Print_Out, g.Print_Cport, g.Tag_Kind, g.Tag_Form, g.Pitch, g.Sensor_Type,
+                  g.Label_TotalHeight, g.Label_Height, g.Label_Width, g.Print_Density, g.Print_XPos,
+                  g.Print_YPos, g.Feeding, o.FRFIDInfo.Issue_Retry, o.FRFIDInfo.Power_Level,
+                  o.FRFIDInfo.Adj_Retry, o.FAdjustInfo.RBN_ADJ_FW, o.FAdjustInfo.RBN_ADJ_BK})
+        fields << QString::number(n);
+    return fields;
+}
 
 TEST_F(ConfigWindow, OpeningShowsTheStoredValuesUnchanged) {
     // Values that no default table gives: opening applies no default.
@@ -351,6 +387,102 @@ TEST_F(ConfigWindow, AFileThatCannotBeWrittenReachesTheErrorBox) {
     EXPECT_EQ(iniBytes(), cp949::encode(sampleIni()));
     // The settings in memory keep the new values.
     EXPECT_EQ(gIni->FConfigInfo.Serial_No, "0099");
+}
+
+TEST_F(ConfigWindow, PastedTextsReachNoOtherKeyAndReadBackAsSaved) {
+    const QString nul(QChar(u'\0'));
+    const QString pastes[] = {"0042\r\n[RFIDINFO]\r\nPOWER_LEVEL=99",
+                              "5432\r\n",
+                              "7\n",
+                              "9" + nul + "\r\n[X]",
+                              "'secret'",
+                              "\"3\"",
+                              u("물자\r\nPRINT_SPEED=|}{XX"),
+                              "|}{XX"};
+    const std::pair<QLineEdit* TFConfig::*, const char*> edits[] = {
+        {&TFConfig::Ed_DB_SID, "CONNECTINFO/DB_SID"},
+        {&TFConfig::Ed_IP, "CONNECTINFO/DB_IP"},
+        {&TFConfig::Ed_PORT, "CONNECTINFO/DB_PORT"},
+        {&TFConfig::Ed_DB_User, "CONNECTINFO/DB_USER"},
+        {&TFConfig::Ed_DB_PW, "CONNECTINFO/DB_PW"},
+        {&TFConfig::Ed_Print_Speed, "CONFIGINFO/PRINT_SPEED"},
+        {&TFConfig::Ed_Print_IP, "CONFIGINFO/PRINT_IP"},
+        {&TFConfig::Ed_Print_Port, "CONFIGINFO/PRINT_PORT"},
+        {&TFConfig::Ed_Label_TotalHeight, "CONFIGINFO/LABEL_TOTALHEIGHT"},
+        {&TFConfig::Ed_Label_Height, "CONFIGINFO/LABEL_HEIGHT"},
+        {&TFConfig::Ed_Label_Width, "CONFIGINFO/LABEL_WIDTH"},
+        {&TFConfig::Ed_Serial_No, "CONFIGINFO/SERIAL_NO"},
+        {&TFConfig::Ed_Feeding, "CONFIGINFO/FEEDING"},
+        {&TFConfig::Ed_Print_TopLine, "CONFIGINFO/PRINT_TOPLINE"},
+        {&TFConfig::Ed_Print_Density, "CONFIGINFO/PRINT_DENSITY"},
+        {&TFConfig::Ed_Print_XPos, "CONFIGINFO/PRINT_XPOS"},
+        {&TFConfig::Ed_Print_YPos, "CONFIGINFO/PRINT_YPOS"},
+        {&TFConfig::Ed_Issue_Retry, "RFIDINFO/ISSUE_RETRY"},
+        {&TFConfig::Ed_Power_Level, "RFIDINFO/POWER_LEVEL"},
+        {&TFConfig::Ed_Adj_Retry, "RFIDINFO/ADJ_RETRY"},
+        {&TFConfig::Ed_RBN_ADJ_FW, "ADJUSTINFO/RBN_ADJ_FW"},
+        {&TFConfig::Ed_RBN_ADJ_BK, "ADJUSTINFO/RBN_ADJ_BK"}};
+    writeIni(sampleIni());
+    const QByteArray before = iniBytes();
+    const QMap<QString, QString> keysBefore = keysOf(iniPath());
+    const QString saved = "notice\tRFID\t" + u("저장 되었습니다.");
+    for (const auto& [edit, pastedKey] : edits) {
+        for (const QString& paste : pastes) {
+            const std::string what = std::string(pastedKey) + " <- " + paste.toStdString();
+            writeIni(sampleIni());
+            clearBoxes();
+            TFConfig& w = open();
+            PasteInto(w.*edit, paste);
+            EXPECT_FALSE((w.*edit)->text().contains(QRegularExpression("[\r\n\\x00]"))) << what;
+            w.Btn_Save->click();
+
+            const QMap<QString, QString> keysAfter = keysOf(iniPath());
+            for (auto it = keysBefore.begin(); it != keysBefore.end(); ++it) {
+                if (it.key() != QLatin1String(pastedKey)) {
+                    EXPECT_EQ(keysAfter[it.key()], it.value()) << what << ": " << it.key().toStdString();
+                }
+            }
+            EXPECT_EQ(iniBytes().count('\n'), before.count('\n')) << what;
+            if (boxes() == QStringList{saved}) {
+                // What was saved reads back exactly, quotes included.
+                EXPECT_EQ(everyField(TiniOption(program())), everyField(*gIni)) << what;
+            } else {
+                EXPECT_EQ(iniBytes(), before) << what;
+            }
+        }
+    }
+}
+
+TEST_F(ConfigWindow, PastesKeepTheFirstLineThatTheEditsRuleTakes) {
+    writeIni(sampleIni());
+    TFConfig& w = open();
+    const QString nul(QChar(u'\0'));
+    const struct {
+        QLineEdit* edit;
+        QString pasted;
+        QString kept;
+    } cases[] = {
+        {w.Ed_Serial_No, "0042\r\n[RFIDINFO]\r\nPOWER_LEVEL=99", "0042"},
+        {w.Ed_Print_TopLine, u("물자\r\nPRINT_SPEED=|}{XX"), u("물자")},
+        {w.Ed_DB_PW, "pw" + nul + "x", "pw"},
+        {w.Ed_DB_SID, "\nORCL", ""},
+        {w.Ed_PORT, "5432\r\n", "5432"},
+        {w.Ed_Print_Speed, "8\r", "8"},
+        // A first line that the edit's own rule refuses leaves the edit as it was.
+        {w.Ed_Print_Port, "12x\r\n", "9100"},
+        {w.Ed_DB_PW, "'secret'", "'secret'"}};
+    for (const auto& c : cases) {
+        PasteInto(c.edit, c.pasted);
+        EXPECT_EQ(c.edit->text(), c.kept) << c.edit->objectName().toStdString();
+    }
+    w.Btn_Save->click();
+    EXPECT_EQ(boxes(), QStringList({"notice\tRFID\t" + u("저장 되었습니다.")}));
+    const TiniOption saved(program());
+    EXPECT_EQ(saved.FConfigInfo.Serial_No, "0042");
+    EXPECT_EQ(saved.FConfigInfo.Print_TopLine, u("물자"));
+    EXPECT_EQ(saved.FConfigInfo.Print_Speed, "8");
+    EXPECT_EQ(saved.FConnectInfo.DB_PW, "'secret'");
+    EXPECT_EQ(saved.FRFIDInfo.Power_Level, 12);
 }
 
 TEST_F(ConfigWindow, CloseDropsWhatWasNotSaved) {
