@@ -111,23 +111,26 @@ QString libpqValue(const QString& value) {
     return "'" + escaped + "'";
 }
 
-// One database call as the connection's OnBusy hears of it.
-class BusyScope {
-public:
-    explicit BusyScope(const TADConnection& connection) : mHook(connection.OnBusy) {
-        if (mHook)
-            mHook(true);
-    }
-    ~BusyScope() {
-        if (mHook)
-            mHook(false);
-    }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
+// A value as the platform reads a field as text: a floating-point value with
+// at most 15 significant digits, so a stored 0.1 reads "0.1".
+QString textOf(const QVariant& value) {
+    if (value.isNull())
+        return {};
+    if (value.typeId() == QMetaType::Double)
+        return QString::number(value.toDouble(), 'g', 15);
+    return value.toString();
+}
 
-private:
-    const std::function<void(bool)> mHook;
-};
+// A NULL gives 0; a text that is not a number raises EConvertError.
+double floatOf(const QVariant& value) {
+    if (value.isNull())
+        return 0;
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (!ok)
+        throw EConvertError("'" + value.toString() + "' is not a valid floating point value");
+    return number;
+}
 
 QString upperName(const QString& name) {
     return name.toUpper();
@@ -188,7 +191,7 @@ QString TADConnection::Param(const QString& name) const {
 void TADConnection::Open() {
     if (Connected())
         return;
-    const BusyScope busy(*this);
+    const TADBusyScope busy(*this);
     if (mDb.isValid()) {
         mDb = QSqlDatabase();
         QSqlDatabase::removeDatabase(mName);
@@ -265,29 +268,31 @@ void TADConnection::EnsureConnected() {
         Open();
 }
 
+void TADConnection::BeginBusy() {
+    if (mBusyDepth++ == 0 && OnBusy)
+        OnBusy(true);
+}
+
+void TADConnection::EndBusy() {
+    if (mBusyDepth > 0 && --mBusyDepth == 0 && OnBusy)
+        OnBusy(false);
+}
+
 // ---------------------------------------------------------------------------
 
 QString TADField::AsString() const {
-    if (mValue.isNull())
-        return {};
-    // As the platform writes a floating-point value: at most 15 significant
-    // digits, so a stored 0.1 reads "0.1".
-    if (mValue.typeId() == QMetaType::Double)
-        return QString::number(mValue.toDouble(), 'g', 15);
-    return mValue.toString();
+    return textOf(mValue);
 }
 
 double TADField::AsFloat() const {
-    if (mValue.isNull())
-        return 0;
-    bool ok = false;
-    const double value = mValue.toDouble(&ok);
-    if (!ok)
-        throw EConvertError("'" + mValue.toString() + "' is not a valid floating point value");
-    return value;
+    return floatOf(mValue);
 }
 
 // ---------------------------------------------------------------------------
+
+TADQuery::TADQuery(TADConnection& connection) : mConnection(connection) {}
+
+TADQuery::~TADQuery() = default;
 
 void TADQuery::Open() {
     Run(true);
@@ -299,46 +304,55 @@ void TADQuery::ExecSQL() {
 
 void TADQuery::Run(bool readRows) {
     Close();
-    const BusyScope busy(mConnection);
+    const TADBusyScope busy(mConnection);
     mConnection.EnsureConnected();
     QSqlDatabase& db = mConnection.Database();
     mSent = isPostgres(db) ? translateForPostgres(SQL.Statement()) : SQL.Statement();
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.exec(mSent))
-        mConnection.RaiseStatementError(query.lastError());
+    auto cursor = std::make_unique<QSqlQuery>(db);
+    cursor->setForwardOnly(true);
+    if (!cursor->exec(mSent))
+        mConnection.RaiseStatementError(cursor->lastError());
     if (!readRows)
         return;
-    mColumns = query.record();
-    const int columns = mColumns.count();
-    while (query.next()) {
-        for (int i = 0; i < columns; ++i)
-            mValues.push_back(query.value(i));
-        ++mRowCount;
-    }
+    mColumns = cursor->record();
+    mCursor = std::move(cursor);
     mActive = true;
-    mPos = 0;
+    mEof = false;
+    Fetch();
+}
+
+void TADQuery::Fetch() {
+    if (mCursor->next()) {
+        ++mRowCount;
+        return;
+    }
+    mEof = true;
+    // The end of the result and a failure part-way both end next(); only
+    // the failure leaves an error behind.
+    const QSqlError error = mCursor->lastError();
+    if (error.type() == QSqlError::NoError)
+        return;
+    Close();
+    mConnection.RaiseStatementError(error);
 }
 
 void TADQuery::Close() {
     mActive = false;
+    mEof = true;
+    mCursor.reset();
     mColumns = QSqlRecord();
-    mValues.clear();
     mRowCount = 0;
-    mPos = 0;
 }
 
 bool TADQuery::Eof() const {
-    return !mActive || mPos >= mRowCount;
-}
-
-void TADQuery::First() {
-    mPos = 0;
+    return !mActive || mEof;
 }
 
 void TADQuery::Next() {
-    if (!Eof())
-        ++mPos;
+    if (Eof())
+        return;
+    const TADBusyScope busy(mConnection);
+    Fetch();
 }
 
 int TADQuery::RecordCount() const {
@@ -358,21 +372,36 @@ void TADQuery::RequireActive() const {
         throw EDatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
 }
 
-TADField TADQuery::FieldByName(const QString& name) const {
+int TADQuery::FieldIndex(const QString& name) const {
     RequireActive();
     const int index = mColumns.indexOf(name);
     if (index < 0)
         throw EDatabaseError("Field '" + name + "' not found");
-    return Field(index);
+    return index;
+}
+
+TADField TADQuery::FieldByName(const QString& name) const {
+    return Field(FieldIndex(name));
 }
 
 TADField TADQuery::Field(int index) const {
     RequireActive();
     if (index < 0 || index >= mColumns.count())
         throw EDatabaseError(QStringLiteral("Field index %1 out of range").arg(index));
-    // An empty result or a position after the end reads as a row of NULLs.
-    const QVariant value = Eof() ? QVariant() : mValues[size_t(mPos) * mColumns.count() + index];
-    return TADField(mColumns.fieldName(index), value);
+    return TADField(mColumns.fieldName(index), Value(index));
+}
+
+// An empty result or a position after the end reads as a row of NULLs.
+QVariant TADQuery::Value(int index) const {
+    return Eof() ? QVariant() : mCursor->value(index);
+}
+
+QString TADQuery::AsString(int index) const {
+    return textOf(Value(index));
+}
+
+double TADQuery::AsFloat(int index) const {
+    return floatOf(Value(index));
 }
 
 // ---------------------------------------------------------------------------
@@ -387,7 +416,7 @@ void TADStoredProc::FillParams() {
     const QString name = dot < 0 ? full : full.mid(dot + 1);
     if (name.isEmpty())
         throw EDatabaseError(QStringLiteral("Stored procedure name is empty"));
-    const BusyScope busy(mConnection);
+    const TADBusyScope busy(mConnection);
     mConnection.EnsureConnected();
     if (isPostgres(mConnection.Database()))
         FillParamsPostgres(owner, name);
@@ -484,7 +513,7 @@ QVariant TADStoredProc::ParamValue(const QString& name) const {
 }
 
 void TADStoredProc::Execute() {
-    const BusyScope busy(mConnection);
+    const TADBusyScope busy(mConnection);
     if (!mPrepared)
         Prepare();
     mConnection.EnsureConnected();

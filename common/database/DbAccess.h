@@ -13,7 +13,10 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <vector>
+
+class QSqlQuery;
 
 class EDatabaseError : public EAppError {
 public:
@@ -78,9 +81,10 @@ public:
     // "Name=Value" lines: DriverID, User_Name, Password, DataBase.
     QStringList Params;
     bool LoginPrompt = false;
-    // Told when a database call (a connect, a statement, a procedure's
-    // description or call) begins (true) and when it ends (false), however it
-    // ends; calls can nest.
+    // Told when a database call (a connect, a statement, reading a record, a
+    // procedure's description or call) begins (true) and when it ends (false),
+    // however it ends. Calls inside another call, or inside a TADBusyScope,
+    // are part of it: the hook hears only of the outermost.
     std::function<void(bool busy)> OnBusy;
 
     // Connects with Params; raises EDatabaseError when the connect fails.
@@ -95,12 +99,31 @@ public:
     // no longer usable.
     [[noreturn]] void RaiseStatementError(const QSqlError& error);
 
+    // The begin and end of a database call as OnBusy hears of it; see TADBusyScope.
+    void BeginBusy();
+    void EndBusy();
+
 private:
     QString Param(const QString& name) const;
     void OpenOracle();
     void OpenPostgres();
     QString mName;
     QSqlDatabase mDb;
+    int mBusyDepth = 0;
+};
+
+// A stretch of database calls that OnBusy hears of as one, however the scope
+// is left: a reader of many records wraps its loop in one, so the wait cursor
+// is set once and not once per record.
+class TADBusyScope {
+public:
+    explicit TADBusyScope(TADConnection& connection) : mConnection(connection) { mConnection.BeginBusy(); }
+    ~TADBusyScope() { mConnection.EndBusy(); }
+    TADBusyScope(const TADBusyScope&) = delete;
+    TADBusyScope& operator=(const TADBusyScope&) = delete;
+
+private:
+    TADConnection& mConnection;
 };
 
 // One field of the current record.
@@ -121,13 +144,18 @@ private:
 
 class TADQuery {
 public:
-    explicit TADQuery(TADConnection& connection) : mConnection(connection) {}
+    explicit TADQuery(TADConnection& connection);
+    ~TADQuery();
+    TADQuery(const TADQuery&) = delete;
+    TADQuery& operator=(const TADQuery&) = delete;
 
     // The statement. Its text goes out exactly as given (on PostgreSQL only a
     // sequence's Oracle "name.nextval" becomes "nextval('name')").
     TSqlLines SQL;
 
-    // Runs the statement and reads every row; raises EDatabaseError.
+    // Runs the statement and stands on its first record; raises
+    // EDatabaseError. Records are read from the database one at a time as
+    // Next moves on, forward only, so a large result is never held whole.
     void Open();
     // Runs a statement that returns no rows.
     void ExecSQL();
@@ -135,9 +163,11 @@ public:
     bool Active() const { return mActive; }
 
     bool Eof() const;
-    void First();
+    // Reads the next record; raises EDatabaseError when the database fails
+    // part-way through the result (the query is closed then).
     void Next();
-    // Rows read (all of them: Open reads the whole result).
+    // Records read so far: after the last one, all of them; after Open, 1
+    // when the result has a record and 0 when it has none.
     int RecordCount() const;
 
     int FieldCount() const;
@@ -146,21 +176,30 @@ public:
     // does not matter) or is not open.
     TADField FieldByName(const QString& name) const;
     TADField Field(int index) const;
+    // The position of a field, found as FieldByName finds it.
+    int FieldIndex(const QString& name) const;
+    // The current record's value at a field position, read as the field's
+    // AsString and AsFloat read it, for readers of many records (the
+    // position is not checked).
+    QString AsString(int index) const;
+    double AsFloat(int index) const;
 
     // What the last Open or ExecSQL sent to the database.
     const QString& SentText() const { return mSent; }
 
 private:
     void Run(bool readRows);
+    void Fetch();
+    QVariant Value(int index) const;
     void RequireActive() const;
 
     TADConnection& mConnection;
+    // The open result, standing on the current record.
+    std::unique_ptr<QSqlQuery> mCursor;
     bool mActive = false;
+    bool mEof = true;
     QSqlRecord mColumns;
-    // Every value of every row, row after row: one allocation per value at most.
-    std::vector<QVariant> mValues;
     int mRowCount = 0;
-    int mPos = 0;
     QString mSent;
 };
 

@@ -113,22 +113,24 @@ void TFDBQuery::QueryExecuteClick() {
         return;
     }
 
-    // One repaint for the whole result, also when reading a value fails.
+    // The records are read while the grid fills: one wait cursor and one
+    // repaint for the whole result, also when reading a record fails.
+    const TADBusyScope busy(DM->AD_Con);
     QResultAdvStringGrid->setUpdatesEnabled(false);
     const auto repaint = qScopeGuard([this] { QResultAdvStringGrid->setUpdatesEnabled(true); });
-    SetGridSize(q.FieldCount() + 1, 2);
-    for (int i = 0; i < q.FieldCount(); ++i)
+    const int fields = q.FieldCount();
+    SetGridSize(fields + 1, 2);
+    for (int i = 0; i < fields; ++i)
         SetCell(i + 1, 0, q.FieldName(i));
-    int n = 0;
-    for (q.First(); !q.Eof(); q.Next()) {
-        if (++n > 1) {
+    for (int n = 1; !q.Eof(); q.Next(), ++n) {
+        if (n > 1) {
             QResultAdvStringGrid->setRowCount(n + 1);
-            for (int c = 0; c <= q.FieldCount(); ++c)
+            for (int c = 0; c <= fields; ++c)
                 SetCell(c, n, QString());
         }
         SetCell(0, n, QString::number(n));
-        for (int i = 0; i < q.FieldCount(); ++i)
-            SetCell(i + 1, n, q.Field(i).AsString());
+        for (int i = 0; i < fields; ++i)
+            SetCell(i + 1, n, q.AsString(i));
     }
     QResultAdvStringGrid->resizeColumnsToContents();
 }

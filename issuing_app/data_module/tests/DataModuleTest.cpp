@@ -183,15 +183,19 @@ TEST_F(DataModule, QueryReadsRowsFieldsAndNulls) {
     dm.AD_Qry.Open();
     EXPECT_EQ(dm.AD_Qry.FieldCount(), 3);
     EXPECT_EQ(dm.AD_Qry.FieldName(1), "chg_amt");
+    EXPECT_EQ(dm.AD_Qry.RecordCount(), 1); // records read so far
+    EXPECT_DOUBLE_EQ(dm.AD_Qry.FieldByName("chg_amt").AsFloat(), 1234567.0);
+    EXPECT_EQ(dm.AD_Qry.FieldByName("tag_id").AsString(), "");
+    EXPECT_TRUE(dm.AD_Qry.FieldByName("tag_id").IsNull());
+    EXPECT_THROW(dm.AD_Qry.FieldByName("no_such_field"), EDatabaseError);
     QStringList serials;
     for (; !dm.AD_Qry.Eof(); dm.AD_Qry.Next())
         serials << dm.AD_Qry.FieldByName("PURC_SNO").AsString();
     EXPECT_EQ(serials, (QStringList{"201503120001", "201503120002", "202001100001"}));
     EXPECT_EQ(dm.AD_Qry.RecordCount(), 3);
-    dm.AD_Qry.First();
-    EXPECT_DOUBLE_EQ(dm.AD_Qry.FieldByName("chg_amt").AsFloat(), 1234567.0);
-    EXPECT_EQ(dm.AD_Qry.FieldByName("tag_id").AsString(), "");
-    EXPECT_THROW(dm.AD_Qry.FieldByName("no_such_field"), EDatabaseError);
+    // After the last record every field reads as NULL.
+    EXPECT_TRUE(dm.AD_Qry.FieldByName("purc_sno").IsNull());
+    EXPECT_EQ(dm.AD_Qry.AsString(0), "");
 
     dm.AD_Qry.Close();
     dm.AD_Qry.SQL.SetText("select * from slfanrfiddept where dept_code = 'none'");
@@ -199,6 +203,40 @@ TEST_F(DataModule, QueryReadsRowsFieldsAndNulls) {
     EXPECT_TRUE(dm.AD_Qry.Eof());
     EXPECT_EQ(dm.AD_Qry.RecordCount(), 0);
     EXPECT_EQ(dm.AD_Qry.FieldByName("dept_nm").AsString(), "");
+}
+
+TEST_F(DataModule, ReadsByPositionAsTheFieldsRead) {
+    dm.AD_Con.Params = GoodParams();
+    dm.AD_Qry.SQL.SetText("select 0.1::float8 as f, null::text as t, 'a''b' as s, '12x' as x");
+    dm.AD_Qry.Open();
+    for (const char* name : {"f", "t", "s", "x"}) {
+        const int at = dm.AD_Qry.FieldIndex(name);
+        EXPECT_EQ(dm.AD_Qry.AsString(at), dm.AD_Qry.FieldByName(name).AsString()) << name;
+    }
+    EXPECT_DOUBLE_EQ(dm.AD_Qry.AsFloat(0), 0.1);
+    EXPECT_DOUBLE_EQ(dm.AD_Qry.AsFloat(1), 0);
+    EXPECT_THROW(dm.AD_Qry.AsFloat(3), EConvertError);
+    EXPECT_THROW(dm.AD_Qry.FieldIndex("nothing"), EDatabaseError);
+}
+
+// The records come from the database one at a time, so a failure part-way
+// through a result arrives with the record it hits, not at Open.
+TEST_F(DataModule, FailurePartWayThroughTheResultRaisesWhenReached) {
+    dm.AD_Con.Params = GoodParams();
+    dm.AD_Qry.SQL.SetText("select 12 / (3 - n) as q from generate_series(1, 5) n");
+    dm.AD_Qry.Open();
+    QStringList read;
+    const QString message = messageOf([&] {
+        for (; !dm.AD_Qry.Eof(); dm.AD_Qry.Next())
+            read << dm.AD_Qry.FieldByName("q").AsString();
+    });
+    EXPECT_EQ(read, (QStringList{"6", "12"}));
+    EXPECT_TRUE(message.contains("division by zero")) << message.toStdString();
+    EXPECT_FALSE(dm.AD_Qry.Active());
+    // The connection stays usable.
+    dm.AD_Qry.SQL.SetText("select 1 as one from dual");
+    dm.AD_Qry.Open();
+    EXPECT_EQ(dm.AD_Qry.FieldByName("one").AsString(), "1");
 }
 
 TEST_F(DataModule, NumbersReadAsTextAsThePlatformWritesThem) {
@@ -355,8 +393,19 @@ TEST_F(DataModule, EveryDatabaseCallIsBracketedForTheWaitCursor) {
     bracketed("failed connect", [&] { dm.AD_Con.Open(); });
     dm.AD_Con.Params = GoodParams();
     bracketed("connect", [&] { dm.AD_Con.Open(); });
-    dm.AD_Qry.SQL.SetText("select 1 as one from dual");
+    dm.AD_Qry.SQL.SetText("select n from generate_series(1, 3) n");
     bracketed("query", [&] { dm.AD_Qry.Open(); });
+    bracketed("next record", [&] { dm.AD_Qry.Next(); });
+    {
+        // A reader's stretch of calls is heard of once.
+        const int before = calls;
+        const TADBusyScope stretch(dm.AD_Con);
+        for (; !dm.AD_Qry.Eof(); dm.AD_Qry.Next()) {
+        }
+        EXPECT_EQ(calls, before + 1);
+        EXPECT_EQ(depth, 1);
+    }
+    EXPECT_EQ(depth, 0);
     dm.AD_Qry.SQL.SetText("select * from no_such_table");
     bracketed("rejected query", [&] { dm.AD_Qry.Open(); });
     dm.AD_SProc.StoredProcName = "VOVIV.SP_SLARFIDB_TAG_PRINT";
@@ -365,7 +414,7 @@ TEST_F(DataModule, EveryDatabaseCallIsBracketedForTheWaitCursor) {
     dm.AD_Con.Close();
     dm.AD_Qry.SQL.SetText("select 1 as one from dual");
     bracketed("query that connects again", [&] { dm.AD_Qry.Open(); });
-    EXPECT_EQ(deepest, 2); // the automatic connect inside the query
+    EXPECT_EQ(deepest, 1); // the automatic connect inside the query is part of it
 }
 
 TEST_F(DataModule, MissingProcedureOrParameterRaisesBeforeExecute) {
