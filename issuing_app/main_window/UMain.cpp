@@ -549,20 +549,7 @@ void TFMain::proOraLoad() {
         return;
     if (CB_Dept->currentIndex() < 0)
         throw EAppError(QStringLiteral("List index out of bounds (-1)"));
-    RegisterSearchFields f;
-    f.buyStart = DTP_BuyStart->date();
-    f.buyEnd = DTP_BuyEnd->date();
-    f.update = DTP_Update->date();
-    f.deptCode = CB_Dept->currentData().toString();
-    f.catNo = Ed_CatNo->text();
-    f.purcSno = Ed_PurcSno->text();
-    f.catName = Ed_CatName->text();
-    f.amountStart = MEd_Start->value();
-    f.amountEnd = MEd_End->value();
-    f.target = RG_Target->ItemIndex();
-    f.updateMode = RG_Update->ItemIndex();
-    f.sort = RG_Sort->ItemIndex();
-    const QString s = registerSearchStatement(f);
+    const QString s = registerSearchStatement(registerSearchFields());
     procLog_Write(QStringLiteral("TFMain.proOraLoad [") + s + QStringLiteral("]"));
 
     TADQuery& q = DM->AD_Qry;
@@ -579,46 +566,40 @@ void TFMain::proOraLoad() {
         rfid::ui::ShowMessage(QStringLiteral("조회된 내역이 없습니다."), this);
 }
 
+RegisterSearchFields TFMain::registerSearchFields() const {
+    RegisterSearchFields f;
+    f.buyStart = DTP_BuyStart->date();
+    f.buyEnd = DTP_BuyEnd->date();
+    f.update = DTP_Update->date();
+    f.deptCode = CB_Dept->currentData().toString();
+    f.catNo = Ed_CatNo->text();
+    f.purcSno = Ed_PurcSno->text();
+    f.catName = Ed_CatName->text();
+    f.amountStart = MEd_Start->value();
+    f.amountEnd = MEd_End->value();
+    f.target = RG_Target->ItemIndex();
+    f.updateMode = RG_Update->ItemIndex();
+    f.sort = RG_Sort->ItemIndex();
+    return f;
+}
+
 void TFMain::fillGridFromQuery() {
     TADQuery& q = DM->AD_Qry;
-    // Field positions are looked up once; the rows are then read by position.
-    auto field = [&q](const char* name) {
-        const QString wanted = QString::fromLatin1(name);
-        for (int i = 0; i < q.FieldCount(); ++i)
-            if (q.FieldName(i).compare(wanted, Qt::CaseInsensitive) == 0)
-                return i;
-        q.FieldByName(wanted); // raises the data layer's error for the missing field
-        return -1;
-    };
-    const int purcSno = field("purc_sno"), catNo = field("atcl_cat_no"), catNm = field("atcl_cat_nm"),
-              sizNo = field("atcl_siz_no"), sizNm = field("atcl_siz_nm"), purcYmd = field("purc_ymd"),
-              chgAmt = field("chg_amt"), tagProc = field("tag_proc"), tagId = field("tag_id"),
-              depoPlc = field("depo_plc"), chgYmd = field("chg_ymd"), deptNm = field("dept_nm"),
-              updateDate = field("update_date");
-
-    // A value that cannot be read ends the search part-way; the update still ends.
+    const RegisterFields fields(q);
+    // The records are read from the database while the grid fills, under one
+    // wait cursor. A value that cannot be read ends the search part-way; the
+    // update still ends.
+    const TADBusyScope busy(DM->AD_Con);
     TGridUpdate update(*SG_List);
-    SG_List->ClearDataCells(WorkGridCol::Check);
     SG_List->SetRowCount(2);
+    SG_List->ClearDataCells(WorkGridCol::Check);
+    RegisterRowWriter writer;
     RegisterRecord r;
-    int k = 0;
-    for (; !q.Eof(); q.Next()) {
-        if (++k > 1)
+    for (int k = 1; !q.Eof(); q.Next(), ++k) {
+        if (k > 1)
             SG_List->AddRow();
-        r.purcSno = q.Field(purcSno).AsString();
-        r.atclCatNo = q.Field(catNo).AsString();
-        r.atclCatNm = q.Field(catNm).AsString();
-        r.atclSizNo = q.Field(sizNo).AsString();
-        r.atclSizNm = q.Field(sizNm).AsString();
-        r.purcYmd = q.Field(purcYmd).AsString();
-        r.chgAmt = q.Field(chgAmt).AsFloat();
-        r.tagProc = q.Field(tagProc).AsString();
-        r.tagId = q.Field(tagId).AsString();
-        r.depoPlc = q.Field(depoPlc).AsString();
-        r.chgYmd = q.Field(chgYmd).AsString();
-        r.deptNm = q.Field(deptNm).AsString();
-        r.updateDate = q.Field(updateDate).AsString();
-        putRegisterRow(*SG_List, k, r);
+        fields.read(q, r);
+        writer.put(*SG_List, k, std::move(r));
     }
 }
 

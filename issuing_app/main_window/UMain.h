@@ -23,6 +23,7 @@ class TRadioGroup;
 class TStringGrid;
 struct RegisterRecord;
 enum class SpreadsheetKind;
+struct RegisterSearchFields;
 
 // Unit state of the main window, one instance each for the program's lifetime.
 extern QString gOrganCode;  // organisation code from the common-code table
@@ -91,6 +92,8 @@ public:
     void Btn_DeptClick();
     void Btn_SreachClick();
     void proOraLoad();
+    // The search fields as the controls hold them now.
+    RegisterSearchFields registerSearchFields() const;
     void RG_RangeClick();
     void Btn_SetClick();
     void RG_TestPrintCheckBoxClick();

@@ -20,30 +20,6 @@
 #include <QScopeGuard>
 #include <QTableView>
 
-namespace {
-
-// The record the query stands on, read as the register search reads it.
-RegisterRecord RegisterRecordOf(const TADQuery& q) {
-    auto text = [&q](const char* name) { return q.FieldByName(QLatin1String(name)).AsString(); };
-    RegisterRecord r;
-    r.purcSno = text("purc_sno");
-    r.atclCatNo = text("atcl_cat_no");
-    r.atclCatNm = text("atcl_cat_nm");
-    r.atclSizNo = text("atcl_siz_no");
-    r.atclSizNm = text("atcl_siz_nm");
-    r.purcYmd = text("purc_ymd");
-    r.chgAmt = q.FieldByName(QStringLiteral("chg_amt")).AsFloat();
-    r.tagProc = text("tag_proc");
-    r.tagId = text("tag_id");
-    r.depoPlc = text("depo_plc");
-    r.chgYmd = text("chg_ymd");
-    r.deptNm = text("dept_nm");
-    r.updateDate = text("update_date");
-    return r;
-}
-
-} // namespace
-
 void TFMain::btn_LoadClick() {
     if (RunInProgress())
         return;
@@ -82,9 +58,12 @@ void TFMain::proExcelLoad() {
     LoadSheetIntoGrid(*SG_Load, ReadSpreadsheet(choice->path, choice->kind), 1, 1);
     Progress_List->setMaximum(SG_Load->RowCount());
 
-    SG_List->ClearDataCells(WorkGridCol::Check);
+    // The rows that go are dropped before the one that stays is cleared.
     SG_List->SetRowCount(2);
+    SG_List->ClearDataCells(WorkGridCol::Check);
     TADQuery& q = DM->AD_Qry;
+    RegisterRowWriter writer;
+    RegisterRecord record;
     int k = 0;
     for (int r = 1; r < SG_Load->RowCount(); ++r) {
         Progress_List->setValue(r);
@@ -107,7 +86,8 @@ void TFMain::proExcelLoad() {
         }
         if (++k > 1)
             SG_List->AddRow();
-        putRegisterRow(*SG_List, k, RegisterRecordOf(q));
+        RegisterFields(q).read(q, record);
+        writer.put(*SG_List, k, std::move(record));
     }
     SG_ListAutoSize();
     Ed_Total->setText(QString::number(k));

@@ -1,37 +1,61 @@
 #include "WorkGrid.h"
 
 #include <algorithm>
+#include <memory>
+
+void TGridCells::SetRowCount(int rowCount) {
+    const size_t blocks = (size_t(rowCount) + kBlockRows - 1) >> kBlockShift;
+    // Rows that go from a block that stays are emptied; whole blocks go at once.
+    const int keptEnd = std::min(m_rowCount, int(blocks << kBlockShift));
+    for (int row = rowCount; row < keptEnd; ++row)
+        for (int col = 0; col < m_colCount; ++col)
+            at(col, row) = QString();
+    m_blocks.resize(std::min(blocks, m_blocks.size()));
+    while (m_blocks.size() < blocks)
+        m_blocks.push_back(std::make_unique<QString[]>(size_t(kBlockRows) * m_colCount));
+    m_rowCount = rowCount;
+}
+
+void TGridCells::SetColCount(int colCount) {
+    TGridCells resized(colCount);
+    resized.SetRowCount(m_rowCount);
+    for (int row = 0; row < m_rowCount; ++row)
+        for (int col = 0; col < std::min(m_colCount, colCount); ++col)
+            resized.at(col, row) = std::move(at(col, row));
+    *this = std::move(resized);
+}
+
+// ---------------------------------------------------------------------------
 
 TStringGrid::TStringGrid(int colCount, int rowCount, QObject* parent)
-    : QAbstractTableModel(parent), m_colCount(std::max(colCount, 1)) {
+    : QAbstractTableModel(parent), m_cells(std::max(colCount, 1)) {
     SetRowCount(rowCount);
 }
 
 int TStringGrid::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : std::max(m_rowCount - 1, 0);
+    return parent.isValid() ? 0 : std::max(m_cells.RowCount() - 1, 0);
 }
 
 int TStringGrid::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : m_colCount;
+    return parent.isValid() ? 0 : m_cells.ColCount();
 }
 
 bool TStringGrid::validCell(int col, int row) const {
-    return col >= 0 && col < m_colCount && row >= 0 && row < m_rowCount;
+    return col >= 0 && col < m_cells.ColCount() && row >= 0 && row < m_cells.RowCount();
 }
 
 void TStringGrid::SetRowCount(int newCount) {
     newCount = std::max(newCount, 1);
-    if (newCount == m_rowCount)
+    if (newCount == m_cells.RowCount())
         return;
-    const bool signal = m_updateDepth == 0 && m_rowCount > 0;
-    const int oldCount = m_rowCount;
+    const bool signal = m_updateDepth == 0 && m_cells.RowCount() > 0;
+    const int oldCount = m_cells.RowCount();
     if (signal && newCount > oldCount)
         beginInsertRows({}, oldCount - 1, newCount - 2);
     if (signal && newCount < oldCount)
         beginRemoveRows({}, newCount - 1, oldCount - 2);
-    m_cells.resize(size_t(newCount) * m_colCount);
+    m_cells.SetRowCount(newCount);
     m_boxes.resize(size_t(newCount), Box::None);
-    m_rowCount = newCount;
     if (signal && newCount > oldCount)
         endInsertRows();
     if (signal && newCount < oldCount)
@@ -40,20 +64,15 @@ void TStringGrid::SetRowCount(int newCount) {
 
 void TStringGrid::SetColCount(int newCount) {
     newCount = std::max(newCount, 1);
-    if (newCount == m_colCount)
+    if (newCount == m_cells.ColCount())
         return;
     const bool signal = m_updateDepth == 0;
-    const int oldCount = m_colCount;
+    const int oldCount = m_cells.ColCount();
     if (signal && newCount > oldCount)
         beginInsertColumns({}, oldCount, newCount - 1);
     if (signal && newCount < oldCount)
         beginRemoveColumns({}, newCount, oldCount - 1);
-    std::vector<QString> cells(size_t(m_rowCount) * newCount);
-    for (int row = 0; row < m_rowCount; ++row)
-        for (int col = 0; col < std::min(oldCount, newCount); ++col)
-            cells[size_t(row) * newCount + col] = std::move(m_cells[at(col, row)]);
-    m_cells = std::move(cells);
-    m_colCount = newCount;
+    m_cells.SetColCount(newCount);
     if (m_checkCol >= newCount) {
         m_checkCol = -1;
         std::fill(m_boxes.begin(), m_boxes.end(), Box::None);
@@ -65,44 +84,44 @@ void TStringGrid::SetColCount(int newCount) {
 }
 
 void TStringGrid::AddRow() {
-    SetRowCount(m_rowCount + 1);
+    SetRowCount(m_cells.RowCount() + 1);
 }
 
 QString TStringGrid::Cells(int col, int row) const {
-    return validCell(col, row) ? m_cells[at(col, row)] : QString();
+    return validCell(col, row) ? m_cells.at(col, row) : QString();
 }
 
-void TStringGrid::SetCells(int col, int row, const QString& text) {
+void TStringGrid::SetCells(int col, int row, QString text) {
     if (!validCell(col, row))
         return;
-    m_cells[at(col, row)] = text;
+    m_cells.at(col, row) = std::move(text);
     cellsChanged(row, col, col);
 }
 
 void TStringGrid::ClearDataCells(int fromCol) {
     const bool boxesToo = m_checkCol >= std::max(fromCol, 0);
-    for (int row = 1; row < m_rowCount; ++row) {
-        for (int col = std::max(fromCol, 0); col < m_colCount; ++col)
-            m_cells[at(col, row)].clear();
+    for (int row = 1; row < m_cells.RowCount(); ++row) {
+        for (int col = std::max(fromCol, 0); col < m_cells.ColCount(); ++col)
+            m_cells.at(col, row).clear();
         if (boxesToo && m_boxes[size_t(row)] == Box::On)
             m_boxes[size_t(row)] = Box::Off;
     }
-    rowsChanged(1, m_rowCount - 1);
+    rowsChanged(1, m_cells.RowCount() - 1);
 }
 
 void TStringGrid::AddCheckBoxColumn(int col) {
     m_checkCol = col;
     std::fill(m_boxes.begin(), m_boxes.end(), Box::Off);
-    rowsChanged(1, m_rowCount - 1);
+    rowsChanged(1, m_cells.RowCount() - 1);
     emit headerCheckChanged(false);
 }
 
 bool TStringGrid::HasCheckBox(int row) const {
-    return row >= 0 && row < m_rowCount && m_boxes[size_t(row)] != Box::None;
+    return row >= 0 && row < m_cells.RowCount() && m_boxes[size_t(row)] != Box::None;
 }
 
 void TStringGrid::AddCheckBox(int row, bool ticked) {
-    if (row < 0 || row >= m_rowCount)
+    if (row < 0 || row >= m_cells.RowCount())
         return;
     m_boxes[size_t(row)] = ticked ? Box::On : Box::Off;
     if (row == 0)
@@ -112,7 +131,7 @@ void TStringGrid::AddCheckBox(int row, bool ticked) {
 }
 
 bool TStringGrid::IsChecked(int row) const {
-    return row >= 0 && row < m_rowCount && m_boxes[size_t(row)] == Box::On;
+    return row >= 0 && row < m_cells.RowCount() && m_boxes[size_t(row)] == Box::On;
 }
 
 void TStringGrid::SetChecked(int row, bool ticked) {
@@ -121,10 +140,10 @@ void TStringGrid::SetChecked(int row, bool ticked) {
 }
 
 void TStringGrid::SetAllChecked(bool ticked) {
-    for (int row = 1; row < m_rowCount; ++row)
+    for (int row = 1; row < m_cells.RowCount(); ++row)
         if (m_boxes[size_t(row)] != Box::None)
             m_boxes[size_t(row)] = ticked ? Box::On : Box::Off;
-    rowsChanged(1, m_rowCount - 1);
+    rowsChanged(1, m_cells.RowCount() - 1);
 }
 
 int TStringGrid::CheckedCount() const {
@@ -153,7 +172,7 @@ void TStringGrid::cellsChanged(int row, int fromCol, int toCol) {
 void TStringGrid::rowsChanged(int fromRow, int toRow) {
     if (m_updateDepth > 0 || fromRow < 1 || toRow < fromRow)
         return;
-    emit dataChanged(index(fromRow - 1, 0), index(toRow - 1, m_colCount - 1));
+    emit dataChanged(index(fromRow - 1, 0), index(toRow - 1, m_cells.ColCount() - 1));
 }
 
 QVariant TStringGrid::data(const QModelIndex& index, int role) const {
@@ -164,7 +183,7 @@ QVariant TStringGrid::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        return m_cells[at(col, row)];
+        return m_cells.at(col, row);
     case Qt::CheckStateRole:
         if (col == m_checkCol && HasCheckBox(row))
             return IsChecked(row) ? Qt::Checked : Qt::Unchecked;
@@ -209,10 +228,10 @@ Qt::ItemFlags TStringGrid::flags(const QModelIndex& index) const {
 }
 
 QVariant TStringGrid::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || section < 0 || section >= m_colCount)
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_cells.ColCount())
         return QAbstractTableModel::headerData(section, orientation, role);
     if (role == Qt::DisplayRole)
-        return m_cells[at(section, 0)];
+        return m_cells.at(section, 0);
     if (role == Qt::TextAlignmentRole && alignmentFor)
         return QVariant(int(alignmentFor(0, section)));
     return {};

@@ -8,15 +8,45 @@
 #include <QColor>
 
 #include <functional>
+#include <memory>
 #include <vector>
+
+// The texts of a grid's cells, kept in blocks of rows: adding rows never
+// moves or copies the cells already there, and the rows that go are freed a
+// block at a time. Cells of rows beyond the count are always empty.
+class TGridCells {
+public:
+    explicit TGridCells(int colCount) : m_colCount(colCount) {}
+
+    int ColCount() const { return m_colCount; }
+    int RowCount() const { return m_rowCount; }
+    // New rows come empty; the texts of dropped rows are released.
+    void SetRowCount(int rowCount);
+    // Keeps the texts of the columns that stay.
+    void SetColCount(int colCount);
+    QString& at(int col, int row) { return block(row)[cellInBlock(col, row)]; }
+    const QString& at(int col, int row) const { return block(row)[cellInBlock(col, row)]; }
+
+private:
+    static constexpr int kBlockShift = 8; // 256 rows a block
+    static constexpr int kBlockRows = 1 << kBlockShift;
+    QString* block(int row) const { return m_blocks[size_t(row) >> kBlockShift].get(); }
+    qsizetype cellInBlock(int col, int row) const {
+        return qsizetype(row & (kBlockRows - 1)) * m_colCount + col;
+    }
+
+    int m_colCount;
+    int m_rowCount = 0;
+    std::vector<std::unique_ptr<QString[]>> m_blocks;
+};
 
 class TStringGrid : public QAbstractTableModel {
     Q_OBJECT
 public:
     TStringGrid(int colCount, int rowCount, QObject* parent = nullptr);
 
-    int ColCount() const { return m_colCount; }
-    int RowCount() const { return m_rowCount; }
+    int ColCount() const { return m_cells.ColCount(); }
+    int RowCount() const { return m_cells.RowCount(); }
     // Rows beyond the new count are dropped; new rows come empty, without a box.
     void SetRowCount(int rowCount);
     void AddRow();
@@ -24,7 +54,7 @@ public:
     void SetColCount(int colCount);
 
     QString Cells(int col, int row) const;
-    void SetCells(int col, int row, const QString& text);
+    void SetCells(int col, int row, QString text);
     // Empties columns fromCol..ColCount-1 of every row below the header; when
     // that takes in the check column, its boxes stay but are unticked.
     void ClearDataCells(int fromCol);
@@ -72,17 +102,14 @@ signals:
 
 private:
     enum class Box : unsigned char { None, Off, On };
-    qsizetype at(int col, int row) const { return qsizetype(row) * m_colCount + col; }
     bool validCell(int col, int row) const;
     void cellsChanged(int row, int fromCol, int toCol);
     void rowsChanged(int fromRow, int toRow);
 
-    int m_colCount;
-    int m_rowCount = 0;
     int m_checkCol = -1;
     int m_updateDepth = 0;
     bool m_operatorLocked = false;
-    std::vector<QString> m_cells;
+    TGridCells m_cells;
     std::vector<Box> m_boxes;
 };
 

@@ -1,11 +1,12 @@
 #include "WorkGridLayout.h"
 
+#include "DbAccess.h"
 #include "UCommon.h"
 #include "WorkGrid.h"
 
-#include <QLocale>
-
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 QStringList workGridHeaders() {
     return {QStringLiteral("순번"),         QString(),
@@ -53,34 +54,141 @@ void setUpWorkGrid(TStringGrid& grid) {
 }
 
 QString formatAmount(double amount) {
-    static const QLocale grouped = [] {
-        QLocale l = QLocale::c();
-        l.setNumberOptions({});
-        return l;
-    }();
-    return grouped.toString(qint64(std::llround(amount)));
+    const qint64 whole = std::llround(amount);
+    // Built from the end: digits, a separator after every third, the sign.
+    quint64 rest = whole < 0 ? 0 - quint64(whole) : quint64(whole);
+    char16_t text[32];
+    char16_t* start = std::end(text);
+    int digits = 0;
+    do {
+        if (digits > 0 && digits % 3 == 0)
+            *--start = u',';
+        *--start = char16_t(u'0' + rest % 10);
+        rest /= 10;
+        ++digits;
+    } while (rest != 0);
+    if (whole < 0)
+        *--start = u'-';
+    return QString(reinterpret_cast<const QChar*>(start), std::end(text) - start);
 }
 
 QString formatUpdateDate(const QString& d) {
-    return d.mid(0, 4) + u'-' + d.mid(4, 2) + u'-' + d.mid(6, 2) + u' ' + d.mid(8, 2) + u':' + d.mid(10, 2) +
-           u':' + d.mid(12, 2);
+    // Characters 1-4, 5-6, ... 13-14, each followed by its separator; a piece
+    // beyond the text's end is empty. Built in one allocation.
+    struct Piece {
+        qsizetype from, length;
+        char16_t after;
+    };
+    static constexpr Piece pieces[] = {{0, 4, u'-'}, {4, 2, u'-'}, {6, 2, u' '},
+                                       {8, 2, u':'}, {10, 2, u':'}, {12, 2, 0}};
+    auto available = [&d](const Piece& p) { return std::clamp<qsizetype>(d.size() - p.from, 0, p.length); };
+    qsizetype size = 0;
+    for (const Piece& p : pieces)
+        size += available(p) + (p.after ? 1 : 0);
+    QString text(size, Qt::Uninitialized);
+    QChar* out = text.data();
+    for (const Piece& p : pieces) {
+        out = std::copy_n(d.constData() + p.from, available(p), out);
+        if (p.after)
+            *out++ = QChar(p.after);
+    }
+    return text;
 }
 
-void putRegisterRow(TStringGrid& grid, int row, const RegisterRecord& r) {
+// --- reading and writing register rows ---------------------------------------------
+
+namespace {
+
+// How many distinct texts a row writer remembers per kind: plenty for names,
+// places and days, and a bound when a column holds no repeats at all.
+constexpr qsizetype kMaxRemembered = 1 << 16;
+
+} // namespace
+
+RegisterFields::RegisterFields(const TADQuery& q)
+    : m_purcSno(q.FieldIndex(QStringLiteral("purc_sno"))),
+      m_catNo(q.FieldIndex(QStringLiteral("atcl_cat_no"))),
+      m_catNm(q.FieldIndex(QStringLiteral("atcl_cat_nm"))),
+      m_sizNo(q.FieldIndex(QStringLiteral("atcl_siz_no"))),
+      m_sizNm(q.FieldIndex(QStringLiteral("atcl_siz_nm"))),
+      m_purcYmd(q.FieldIndex(QStringLiteral("purc_ymd"))),
+      m_chgAmt(q.FieldIndex(QStringLiteral("chg_amt"))),
+      m_tagProc(q.FieldIndex(QStringLiteral("tag_proc"))),
+      m_tagId(q.FieldIndex(QStringLiteral("tag_id"))),
+      m_depoPlc(q.FieldIndex(QStringLiteral("depo_plc"))),
+      m_chgYmd(q.FieldIndex(QStringLiteral("chg_ymd"))),
+      m_deptNm(q.FieldIndex(QStringLiteral("dept_nm"))),
+      m_updateDate(q.FieldIndex(QStringLiteral("update_date"))) {}
+
+void RegisterFields::read(const TADQuery& q, RegisterRecord& r) const {
+    // The only value that can fail to convert comes first.
+    r.chgAmt = q.AsFloat(m_chgAmt);
+    r.purcSno = q.AsString(m_purcSno);
+    r.atclCatNo = q.AsString(m_catNo);
+    r.atclCatNm = q.AsString(m_catNm);
+    r.atclSizNo = q.AsString(m_sizNo);
+    r.atclSizNm = q.AsString(m_sizNm);
+    r.purcYmd = q.AsString(m_purcYmd);
+    r.tagProc = q.AsString(m_tagProc);
+    r.tagId = q.AsString(m_tagId);
+    r.depoPlc = q.AsString(m_depoPlc);
+    r.chgYmd = q.AsString(m_chgYmd);
+    r.deptNm = q.AsString(m_deptNm);
+    r.updateDate = q.AsString(m_updateDate);
+}
+
+QString SharedTexts::share(const QString& text) {
+    if (text.isEmpty())
+        return {};
+    const auto kept = m_texts.constFind(text);
+    if (kept != m_texts.cend())
+        return *kept;
+    if (m_texts.size() < kMaxRemembered)
+        m_texts.insert(text);
+    return text;
+}
+
+QString SharedTexts::shareCopy(const QString& scratch) {
+    const auto kept = m_texts.constFind(scratch);
+    if (kept != m_texts.cend())
+        return *kept;
+    const QString copy(scratch.constData(), scratch.size());
+    if (m_texts.size() < kMaxRemembered)
+        m_texts.insert(copy);
+    return copy;
+}
+
+QString RegisterRowWriter::formattedYmd(const QString& text) {
+    // FormatYmdStr looks at the first eight characters only.
+    const QString key = text.size() <= 8 ? text : text.left(8);
+    const auto known = m_dates.constFind(key);
+    if (known != m_dates.cend())
+        return *known;
+    const QString formatted = FormatYmdStr(key, QString());
+    if (m_dates.size() < kMaxRemembered)
+        m_dates.insert(key, formatted);
+    return formatted;
+}
+
+void RegisterRowWriter::put(TStringGrid& grid, int row, RegisterRecord&& r) {
     using namespace WorkGridCol;
+    static const QString issued = QStringLiteral("O");
+    m_code.resize(0);
+    m_code.append(r.atclCatNo).append(u'-').append(r.atclSizNo);
+
     grid.SetCells(SeqNo, row, QString::number(row));
     grid.AddCheckBox(row, false);
-    grid.SetCells(TagId, row, r.tagId);
-    grid.SetCells(PurcSno, row, r.purcSno);
-    grid.SetCells(CatSizNo, row, r.atclCatNo + u'-' + r.atclSizNo);
-    grid.SetCells(CatName, row, r.atclCatNm);
-    grid.SetCells(SizName, row, r.atclSizNm);
-    grid.SetCells(ChgYmd, row, FormatYmdStr(r.chgYmd, QString()));
+    grid.SetCells(TagId, row, std::move(r.tagId));
+    grid.SetCells(PurcSno, row, std::move(r.purcSno));
+    grid.SetCells(CatSizNo, row, m_texts.shareCopy(m_code));
+    grid.SetCells(CatName, row, m_texts.share(r.atclCatNm));
+    grid.SetCells(SizName, row, m_texts.share(r.atclSizNm));
+    grid.SetCells(ChgYmd, row, formattedYmd(r.chgYmd));
     grid.SetCells(ChgAmt, row, formatAmount(r.chgAmt));
-    grid.SetCells(Issued, row, r.tagProc.isEmpty() ? QString() : QStringLiteral("O"));
-    grid.SetCells(PurcYmd, row, FormatYmdStr(r.purcYmd, QString()));
-    grid.SetCells(DeptName, row, r.deptNm);
-    grid.SetCells(DepoPlace, row, r.depoPlc);
+    grid.SetCells(Issued, row, r.tagProc.isEmpty() ? QString() : issued);
+    grid.SetCells(PurcYmd, row, formattedYmd(r.purcYmd));
+    grid.SetCells(DeptName, row, m_texts.share(r.deptNm));
+    grid.SetCells(DepoPlace, row, m_texts.share(r.depoPlc));
     grid.SetCells(Processed, row, QString());
     grid.SetCells(UpdateDate, row, formatUpdateDate(r.updateDate));
 }

@@ -3,9 +3,12 @@
 // spreadsheet operations share: its columns, header texts, per-cell alignment
 // and colour, and how one register record becomes the texts of one row.
 #include <QColor>
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
+class TADQuery;
 class TStringGrid;
 
 namespace WorkGridCol {
@@ -58,9 +61,52 @@ struct RegisterRecord {
     QString updateDate;
 };
 
-// Writes record k into row k: the row number, an unticked box, columns 2 to
-// 14 as the layout says (column 13 emptied).
-void putRegisterRow(TStringGrid& grid, int row, const RegisterRecord& record);
+// Where the register search's fields stand in an open query, looked up once,
+// so that the records are then read by position.
+class RegisterFields {
+public:
+    // Raises the data layer's error when the query lacks one of the fields.
+    explicit RegisterFields(const TADQuery& query);
+    // The query's current record; a value that cannot be converted raises
+    // before the record is changed.
+    void read(const TADQuery& query, RegisterRecord& record) const;
+
+private:
+    int m_purcSno, m_catNo, m_catNm, m_sizNo, m_sizNm, m_purcYmd, m_chgAmt, m_tagProc, m_tagId, m_depoPlc,
+        m_chgYmd, m_deptNm, m_updateDate;
+};
+
+// Equal texts kept once: a text seen before comes back as the copy kept
+// first, so a column of repeated names holds one text. Remembers a bounded
+// number of distinct texts; beyond that, texts pass through as they are.
+class SharedTexts {
+public:
+    QString share(const QString& text);
+    // The same for a text built in a scratch buffer: a new one is kept as a
+    // copy of its own, so the buffer can be reused.
+    QString shareCopy(const QString& scratch);
+
+private:
+    QSet<QString> m_texts;
+};
+
+// Writes register records into the work grid, one row at a time. Names,
+// places and classification codes share their texts across rows, and each
+// distinct date is formatted once.
+class RegisterRowWriter {
+public:
+    // Writes record into row: the row number, an unticked box, columns 2 to
+    // 14 as the layout says (column 13 emptied). Texts that no other row
+    // shares are moved out of record.
+    void put(TStringGrid& grid, int row, RegisterRecord&& record);
+
+private:
+    QString formattedYmd(const QString& text);
+
+    SharedTexts m_texts;
+    QHash<QString, QString> m_dates;
+    QString m_code; // scratch for the classification code
+};
 
 // "#,##0": thousands separators, no decimals.
 QString formatAmount(double amount);

@@ -3,8 +3,10 @@
 // a file; log lines go to the daily log in a temporary EXE folder.
 #include "MainStatements.h"
 #include "MainWindowHarness.h"
+#include "QStringPrinter.h"
 #include "RadioGroup.h"
 #include "WorkGrid.h"
+#include "WorkGridLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +18,12 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -342,6 +346,102 @@ TEST_F(MainWindowTest, UnreadableAmountEndsTheSearchAndTheGridStillShowsTheNext)
     EXPECT_EQ(grid().RowCount(), 7);
     EXPECT_EQ(window->SG_ListView->verticalHeader()->count(), 6);
     EXPECT_EQ(window->SG_ListView->model()->index(2, 8).data().toString(), "120,000");
+}
+
+namespace {
+
+// A few hundred register rows that vary everything the grid formats: NULLs
+// and empty texts, amounts stored as texts with decimals, signs and
+// exponents, names and places repeated across rows, dates and times too
+// short, too long or not digits, items without a specification or
+// department. Purchase serials 000000000001 on give the order.
+void seedVariedRegister(rfid::testdb::TestDatabase& db, int rows) {
+    db.Exec("ALTER TABLE slfanrfidmaster ALTER COLUMN chg_amt TYPE varchar(30)");
+    db.Exec("DELETE FROM slfanrfidmaster");
+    db.Exec(QString::fromUtf8(
+                "INSERT INTO slfanrfidmaster (purc_sno, atcl_cat_no, atcl_siz_no, dept_code, purc_ymd, chg_amt,"
+                " tag_proc, tag_id, depo_plc, chg_ymd, update_date, chg_code)"
+                " SELECT lpad(n::text, 12, '0'),"
+                "  (ARRAY['4321150101', '5612170101', '4321150201', '9999999999', '', NULL])[1 + n % 6],"
+                "  (ARRAY['0001', '0002', NULL, '0001', ''])[1 + n % 5],"
+                "  (ARRAY['D001', 'D002', 'D003', 'D999', NULL, 'D004', 'D005'])[1 + n % 7],"
+                "  (ARRAY['20150312', '20160405 1010', '2017-07-01', '201808', '20091215'])[1 + n % 5],"
+                "  (ARRAY[NULL, '0', '1234567', '-1234.5', '999.5', '0.49', '12.3', '1e3', '-0.5',"
+                "         '987654321012', (n * 7919)::text])[1 + n % 11],"
+                "  (ARRAY[NULL, 'Y', ' ', ''])[1 + n % 4],"
+                "  CASE WHEN n % 3 = 0 THEN 'GJA10450' || lpad(n::text, 12, '0') || '01' END,"
+                "  (ARRAY['본관 ' || (n % 4) || '층 창고', NULL, '별관 1층', ''])[1 + n % 4],"
+                "  (ARRAY['20170105', NULL, '', '2017010', ' 20170105', '20170105123000', '2017010 ',"
+                "         'abcdefgh'])[1 + n % 8],"
+                "  (ARRAY['20261212143005', NULL, '', '2026121214', '2026121214300', '2'])[1 + n % 6],"
+                "  (ARRAY['01', '03', '04'])[1 + n % 3]"
+                " FROM generate_series(1, ") +
+            QString::number(rows) + ") AS n");
+}
+
+// What the layout puts into each column for one record of the search, written
+// out plainly: the record's values in the statement's column order.
+QStringList expectedRow(int k, const QStringList& v) {
+    enum { PurcSno, CatNo, CatNm, SizNo, SizNm, DeptCode, PurcYmd, ChgAmt, TagProc, TagId, DepoPlc, ChgYmd,
+           DeptNm, UpdateDate };
+    QLocale grouped = QLocale::c();
+    grouped.setNumberOptions({});
+    const double amount = v[ChgAmt].isEmpty() ? 0 : v[ChgAmt].toDouble();
+    const QString& u = v[UpdateDate];
+    return {QString::number(k),
+            "",
+            v[TagId],
+            v[PurcSno],
+            v[CatNo] + "-" + v[SizNo],
+            v[CatNm],
+            v[SizNm],
+            FormatYmdStr(v[ChgYmd], ""),
+            grouped.toString(qlonglong(std::llround(amount))),
+            v[TagProc].isEmpty() ? "" : "O",
+            FormatYmdStr(v[PurcYmd], ""),
+            v[DeptNm],
+            v[DepoPlc],
+            "",
+            u.mid(0, 4) + "-" + u.mid(4, 2) + "-" + u.mid(6, 2) + " " + u.mid(8, 2) + ":" + u.mid(10, 2) + ":" +
+                u.mid(12, 2)};
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, SearchOfVariedRowsShowsEveryCellAsTheLayoutSays) {
+    seedVariedRegister(harness->database(), 400);
+    window->RG_Target->SetItemIndex(2);
+    search();
+    ASSERT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+    const QList<QStringList> records = harness->database().Rows(searchLogged());
+    ASSERT_GT(records.size(), 256); // more than one block of the grid's cells
+    ASSERT_EQ(grid().RowCount(), records.size() + 1);
+    EXPECT_EQ(window->Ed_Total->text(), QString::number(records.size()));
+    const QAbstractItemModel* shown = window->SG_ListView->model();
+    for (int k = 1; k <= records.size(); ++k) {
+        const QStringList expected = expectedRow(k, records[k - 1]);
+        for (int col = 0; col < WorkGridCol::Count; ++col)
+            ASSERT_EQ(shown->index(k - 1, col).data().toString(), expected[col])
+                << "row " << k << ", column " << col << ", record " << records[k - 1].join('|').toStdString();
+        ASSERT_EQ(shown->index(k - 1, WorkGridCol::Check).data(Qt::CheckStateRole), Qt::Unchecked) << k;
+    }
+
+    // A text that is no number ends the next search at its row, as the plain
+    // reading did: the rows before it shown in full, its own row added empty.
+    const int last = int(records.size());
+    harness->database().Exec("UPDATE slfanrfidmaster SET chg_amt = '12만원' WHERE purc_sno = '" +
+                             records.last()[0] + "'");
+    search();
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_TRUE(boxes()[0].contains("12만원")) << boxes()[0].toStdString();
+    ASSERT_EQ(grid().RowCount(), last + 1);
+    for (int k = 1; k < last; ++k)
+        for (int col = 0; col < WorkGridCol::Count; ++col)
+            ASSERT_EQ(grid().Cells(col, k), expectedRow(k, records[k - 1])[col]) << k << "/" << col;
+    for (int col = 0; col < WorkGridCol::Count; ++col)
+        EXPECT_EQ(grid().Cells(col, last), "") << col;
+    EXPECT_FALSE(grid().HasCheckBox(last));
+    EXPECT_EQ(window->Ed_Total->text(), QString::number(records.size()));
 }
 
 TEST_F(MainWindowTest, RejectedSearchLeavesTheGridAndShowsTheError) {

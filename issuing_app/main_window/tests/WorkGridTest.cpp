@@ -1,3 +1,4 @@
+#include "QStringPrinter.h"
 #include "WorkGrid.h"
 #include "WorkGridLayout.h"
 
@@ -177,7 +178,7 @@ TEST(WorkGridLayout, YellowOnlyForExactlyO) {
 TEST(WorkGridLayout, RegisterRowFormatting) {
     TStringGrid& g = freshWorkGrid();
     g.SetCells(13, 1, "O");
-    putRegisterRow(g, 1, sampleRecord());
+    RegisterRowWriter().put(g, 1, sampleRecord());
     const QStringList expected = {"1",          "",           "ORGAN00100000000012301",
                                   "2016000123", "4321-0007",  "책상",
                                   "1200x600",   "2017-01-05", "1,234,567",
@@ -192,7 +193,7 @@ TEST(WorkGridLayout, RegisterRowFormatting) {
 TEST(WorkGridLayout, RegisterRowOfEmptyValues) {
     TStringGrid& g = freshWorkGrid();
     g.SetChecked(1, true);
-    putRegisterRow(g, 1, RegisterRecord{});
+    RegisterRowWriter().put(g, 1, RegisterRecord{});
     EXPECT_EQ(g.Cells(4, 1), "-");
     EXPECT_EQ(g.Cells(7, 1), "");
     EXPECT_EQ(g.Cells(8, 1), "0");
@@ -202,8 +203,51 @@ TEST(WorkGridLayout, RegisterRowOfEmptyValues) {
 }
 
 TEST(WorkGridLayout, AmountsAndTimes) {
-    EXPECT_EQ(formatAmount(0), "0");
-    EXPECT_EQ(formatAmount(999.5), "1,000");
-    EXPECT_EQ(formatAmount(-1234.4), "-1,234");
-    EXPECT_EQ(formatUpdateDate("2026121214"), "2026-12-12 14::");
+    const std::pair<double, const char*> amounts[] = {
+        {0, "0"},           {999.5, "1,000"},        {-1234.4, "-1,234"}, {-0.4, "0"},
+        {-0.5, "-1"},       {100, "100"},            {1000, "1,000"},     {-999, "-999"},
+        {123456.49, "123,456"}, {987654321012.0, "987,654,321,012"}, {-1e15, "-1,000,000,000,000,000"}};
+    for (const auto& [amount, text] : amounts)
+        EXPECT_EQ(formatAmount(amount), text) << amount;
+    const std::pair<const char*, const char*> times[] = {{"20261212143005", "2026-12-12 14:30:05"},
+                                                         {"2026121214", "2026-12-12 14::"},
+                                                         {"", "-- ::"},
+                                                         {"2", "2-- ::"},
+                                                         {"202612121430059", "2026-12-12 14:30:05"},
+                                                         {"2026-12-12", "2026--1-2- 12::"}};
+    for (const auto& [digits, text] : times)
+        EXPECT_EQ(formatUpdateDate(digits), text) << digits;
+}
+
+TEST(TStringGrid, RowsKeepTheirTextsAcrossGrowthAndComeBackEmpty) {
+    TStringGrid g(3, 1);
+    g.SetRowCount(600);
+    for (int r = 0; r < 600; ++r)
+        g.SetCells(r % 3, r, QString::number(r));
+    g.SetRowCount(300); // ends inside a block of rows
+    g.SetRowCount(700);
+    for (int r : {0, 255, 256, 299})
+        EXPECT_EQ(g.Cells(r % 3, r), QString::number(r)) << r;
+    for (int r : {300, 511, 512, 599, 699})
+        EXPECT_EQ(g.Cells(r % 3, r), "") << r;
+    g.SetColCount(5);
+    g.SetColCount(2);
+    EXPECT_EQ(g.Cells(1, 298), "298");
+    EXPECT_EQ(g.Cells(0, 297), "297");
+    EXPECT_EQ(g.Cells(2, 299), ""); // that column went
+    EXPECT_EQ(g.RowCount(), 700);
+}
+
+TEST(WorkGridLayout, SharedTextsKeepOneCopyOfEqualTexts) {
+    SharedTexts texts;
+    const QString first = texts.share(QStringLiteral("본관 2층"));
+    const QString again = texts.share(QString::fromUtf8("본관 2층"));
+    EXPECT_EQ(again, "본관 2층");
+    EXPECT_EQ(again.constData(), first.constData());
+    QString scratch = QStringLiteral("4321-0001");
+    const QString code = texts.shareCopy(scratch);
+    scratch[0] = u'9'; // the buffer is reused; the kept text is its own
+    EXPECT_EQ(code, "4321-0001");
+    EXPECT_EQ(texts.shareCopy(QStringLiteral("4321-0001")).constData(), code.constData());
+    EXPECT_EQ(texts.share(QString()), "");
 }
