@@ -1,22 +1,33 @@
 // The register search of the main window over 100,000 register rows in
-// PostgreSQL: the statement, reading every row, filling the work grid and
-// showing it. Reports the peak resident memory of the process beside the time.
+// PostgreSQL, from the button to the painted grid, against the bare fetch of
+// the same statement: a forward-only QSqlQuery on the same connection that
+// reads every value as a QString and keeps nothing. Reports each search's
+// time as a ratio to that fetch, and the peak resident memory of the process
+// while the searches run: the first search on its own, then later searches
+// that replace a full grid. The machine's load moves the times; the ratio,
+// measured minutes apart, moves far less.
+#include "MainStatements.h"
 #include "MainWindowHarness.h"
 #include "WorkGrid.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTableView>
 
 #include <memory>
+
+#include <sys/resource.h>
 
 namespace {
 
 constexpr int kRows = 100000;
 
-// Peak resident set size of this process, in MiB.
+// Peak resident set size of this process since the last reset, in MiB.
 double peakResidentMiB() {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
@@ -25,6 +36,13 @@ double peakResidentMiB() {
         if (line.startsWith("VmHWM:"))
             return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
     return 0;
+}
+
+// Starts the peak over from the present resident size (Linux 4.0 on).
+void resetPeakResident() {
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (clearRefs.open(QIODevice::WriteOnly))
+        clearRefs.write("5");
 }
 
 void seedRegister(rfid::testdb::TestDatabase& db) {
@@ -46,20 +64,88 @@ void seedRegister(rfid::testdb::TestDatabase& db) {
     db.Exec(QStringLiteral("analyze slfanrfidmaster"));
 }
 
+// Pages this process has touched for the first time so far (minor faults).
+long minorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 std::unique_ptr<MainWindowHarness> gHarness;
+double gRawFetchMs = 0;
+
+double elapsedMs(const QElapsedTimer& timer) {
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+QString searchStatement() {
+    return registerSearchStatement(gHarness->window().registerSearchFields());
+}
+
+// One bare fetch of the statement, in ms; rows read go to rows.
+double rawFetchMs(const QString& statement, int& rows) {
+    QElapsedTimer timer;
+    timer.start();
+    QSqlQuery query(DM->AD_Con.Database());
+    query.setForwardOnly(true);
+    if (!query.exec(statement))
+        qFatal("raw fetch failed: %s", qPrintable(query.lastError().text()));
+    const int columns = query.record().count();
+    rows = 0;
+    while (query.next()) {
+        for (int i = 0; i < columns; ++i) {
+            QString value = query.value(i).toString();
+            benchmark::DoNotOptimize(value);
+        }
+        ++rows;
+    }
+    return elapsedMs(timer);
+}
+
+void BM_RawFetch(benchmark::State& state) {
+    const QString statement = searchStatement();
+    double total = 0;
+    int rows = 0;
+    for (auto _ : state)
+        total += rawFetchMs(statement, rows);
+    gRawFetchMs = total / double(state.iterations());
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_RawFetch)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Search from the button to the painted grid.
-void BM_RegisterSearchAndShow(benchmark::State& state) {
+void searchAndShow(benchmark::State& state) {
+    if (gRawFetchMs == 0) { // the raw fetch was filtered out
+        int rows = 0;
+        gRawFetchMs = rawFetchMs(searchStatement(), rows);
+    }
     TFMain& w = gHarness->window();
+    resetPeakResident();
+    const long faultsBefore = minorFaults();
+    double total = 0;
     for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
         w.Btn_SreachClick();
         w.SG_ListView->viewport()->repaint();
         QApplication::processEvents();
+        total += elapsedMs(timer);
     }
     state.counters["rows"] = w.SG_List->RowCount() - 1;
     state.counters["peak_MiB"] = peakResidentMiB();
+    state.counters["faults"] = double(minorFaults() - faultsBefore) / double(state.iterations());
+    state.counters["search_per_raw"] = total / double(state.iterations()) / gRawFetchMs;
 }
-BENCHMARK(BM_RegisterSearchAndShow)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_FirstSearch(benchmark::State& state) {
+    searchAndShow(state);
+}
+BENCHMARK(BM_FirstSearch)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_LaterSearches(benchmark::State& state) {
+    searchAndShow(state);
+}
+BENCHMARK(BM_LaterSearches)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 
