@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
 # Cross-builds Kelvatrix for x86_64 and i686 with MinGW-w64 and runs the test
-# programs of both under Wine. One fresh Wine prefix serves the whole run: it is
-# a 64-bit prefix with its 32-bit part, so both builds run in it, one after the
-# other (they share C:\DODIRO).
+# programs under Wine. One fresh 64-bit Wine prefix serves the whole run: the
+# x86_64 suite runs through the 64-bit loader alone; the i686 suite runs in the
+# same prefix, after it, where this machine runs 32-bit programs (they share
+# C:\DODIRO). Where it does not, one line says so and the x86_64 suite alone
+# decides the exit status.
+#
+# KELVATRIX_I686=off skips the i686 suite as such a machine would
+# (scripts/i686-check.sh).
 set -euo pipefail
 # The setup dialog's test opens windows: without a display, the whole run (the
 # Wine session's desktop process included) gets a virtual one.
@@ -12,12 +17,13 @@ fi
 here="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
 archs=(x86_64 i686)
-prefix="$here/build-wine/prefix"
+work="$here/build-wine"
+prefix="$work/prefix"
 session="$here/scripts/wine-session.sh"
 
 # The prefix takes a while to make; make it while the compilers run.
-mkdir -p "$here/build-wine"
-bash "$session" start "$prefix" >"$here/build-wine/session.log" 2>&1 &
+mkdir -p "$work"
+bash "$session" start "$prefix" >"$work/session.log" 2>&1 &
 session_pid=$!
 # On any exit: let a start that is still running finish, then end the session.
 trap 'wait "$session_pid" 2>/dev/null; bash "$session" stop "$prefix" >/dev/null 2>&1 || true' EXIT
@@ -29,6 +35,7 @@ if [ ! -f "$root/build/CMakeCache.txt" ]; then
 fi
 cmake --build "$root/build" --target printer_sim -j "$jobs"
 
+# Both are built everywhere: a build error of either shows on every machine.
 for arch in "${archs[@]}"; do
   cmake -S "$here" -B "$here/build-$arch" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64.cmake" -DKELVATRIX_ARCH="$arch"
@@ -36,15 +43,26 @@ for arch in "${archs[@]}"; do
 done
 
 if ! wait "$session_pid"; then
-  cat "$here/build-wine/session.log" >&2
+  cat "$work/session.log" >&2
   echo "build-and-test.sh: the Wine session did not start" >&2
   exit 1
 fi
 
 export WINEPREFIX="$prefix"
+suites=(x86_64)
+if i686_skipped="$(bash "$here/scripts/i686-check.sh" "$work")"; then
+  suites+=(i686)
+elif [ -z "$i686_skipped" ]; then
+  echo "build-and-test.sh: could not find out whether the i686 suite can run" >&2
+  exit 1
+fi
+
 status=0
-for arch in "${archs[@]}"; do
+for arch in "${suites[@]}"; do
   echo "== Kelvatrix tests, $arch, under Wine"
   ctest --test-dir "$here/build-$arch" --output-on-failure -j "$jobs" --timeout 300 || status=1
 done
+if [ -n "$i686_skipped" ]; then
+  echo "$i686_skipped"
+fi
 exit $status

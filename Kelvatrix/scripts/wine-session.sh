@@ -4,6 +4,9 @@
 #   wine-session.sh start <prefix>   fresh prefix, persistent wineserver, keep-alive process
 #   wine-session.sh stop  <prefix>   ends the keep-alive process and this prefix's wineserver
 #
+# The prefix is a 64-bit one, made and kept alive through the 64-bit loader
+# alone: where 32-bit programs run, it runs them too.
+#
 # Why the keep-alive: the first Wine program of a prefix starts Wine's background
 # processes (services, explorer, rpcss), and they inherit that program's output
 # pipe. Under ctest every test would then wait for them (or hang). Starting them
@@ -16,7 +19,7 @@ action="${1:?usage: wine-session.sh start|stop <prefix>}"
 prefix="${2:?usage: wine-session.sh start|stop <prefix>}"
 prefix="$(realpath -m "$prefix")"
 export WINEPREFIX="$prefix"
-export WINEDEBUG=-all LC_ALL=ko_KR.UTF-8 WINEDLLOVERRIDES="mscoree,mshtml="
+source "$(dirname "$0")/wine-env.sh"
 state="$prefix.session"
 
 start() {
@@ -24,11 +27,11 @@ start() {
   rm -rf "$prefix" "$state"
   mkdir -p "$prefix" "$state"
   wineserver -p
-  wine wineboot -i >"$state/wineboot.log" 2>&1
+  "$wine64_loader" wineboot -i >"$state/wineboot.log" 2>&1
   # COM5 leads to a simulated printer: the serial tests start one with its
   # pseudo-terminal linked at $prefix/ports/COM5 (tests/with-printer.sh). Wine
   # maps its ports when the device services start, so they start again.
-  wine reg add 'HKLM\Software\Wine\Ports' /v COM5 /d "$prefix/ports/COM5" /f >"$state/ports.log" 2>&1
+  "$wine64_loader" reg add 'HKLM\Software\Wine\Ports' /v COM5 /d "$prefix/ports/COM5" /f >"$state/ports.log" 2>&1
   wineserver -k
   wineserver -w
   wineserver -p
@@ -37,7 +40,7 @@ start() {
 new ActiveXObject("Scripting.FileSystemObject").CreateTextFile("C:\\keepalive.ready").Close();
 while (true) WScript.Sleep(60000);
 JS
-  wine cscript //nologo 'C:\keepalive.js' </dev/null >"$state/keepalive.log" 2>&1 &
+  "$wine64_loader" cscript //nologo 'C:\keepalive.js' </dev/null >"$state/keepalive.log" 2>&1 &
   echo $! >"$state/keepalive.pid"
   # Wait until the script host is up, so that the background processes exist
   # before the first test starts.

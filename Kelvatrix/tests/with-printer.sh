@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Runs one test program under Wine beside a simulated printer of its own.
 #
-#   with-printer.sh <printer_sim> <tcp|serial> <script file> <test program> [arguments...]
+#   with-printer.sh <printer_sim> <x86_64|i686> <tcp|serial> <script file> <test program> [arguments...]
 #
-# A test program is a Windows program run under Wine, or a host script (*.sh)
-# that runs its Windows programs itself.
+# A test program is a Windows program of that architecture run under Wine, or
+# a host script (*.sh) that runs its Windows programs itself.
 #
 # tcp:    the printer listens on 127.0.0.100 on a free port; the program finds
 #         "address:port" in KELVATRIX_TEST_PRINTER_TCP.
@@ -16,9 +16,10 @@
 # and sent is handed over as a Windows path in KELVATRIX_TEST_PRINTER_RECORD.
 set -euo pipefail
 sim="${1:?printer_sim path}"
-channel="${2:?tcp or serial}"
-script="${3:?script file}"
-shift 3
+arch="${2:?x86_64 or i686}"
+channel="${3:?tcp or serial}"
+script="${4:?script file}"
+shift 4
 
 if [ ! -x "$sim" ]; then
   echo "with-printer.sh: no simulated printer at $sim;" \
@@ -72,5 +73,5 @@ export KELVATRIX_TEST_PRINTER_RECORD="Z:$(tr / '\\' <<<"$work/record.txt")"
 if [[ "$1" == *.sh ]]; then
   bash "$@"
 else
-  "$(dirname "$0")/../scripts/wine-run.sh" "$@"
+  "$(dirname "$0")/../scripts/wine-run.sh" "$arch" "$@"
 fi

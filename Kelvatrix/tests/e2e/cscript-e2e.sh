@@ -10,16 +10,14 @@ set -euo pipefail
 arch="${1:?arch}"
 ocx="$(realpath "${2:?OCX}")"
 script="$(realpath "${3:?script}")"
-export WINEDEBUG=-all LC_ALL=ko_KR.UTF-8 WINEDLLOVERRIDES="mscoree,mshtml="
+source "$(dirname "$0")/../../scripts/wine-env.sh"
 
-# A 32-bit loader would redirect system32 to syswow64, so the 64-bit host is
-# started through the 64-bit loader.
+# Each host through the loader of its architecture: a 32-bit loader would
+# redirect system32 to syswow64.
+loader="$(wine_loader "$arch")"
 if [ "$arch" = x86_64 ]; then
-  loader=/usr/lib/wine/wine64
-  [ -x "$loader" ] || loader=wine64
   system='C:\windows\system32'
 else
-  loader=wine
   system='C:\windows\syswow64'
 fi
 windows_path() { echo "Z:$(tr / '\\' <<<"$1")"; }

@@ -1,0 +1,19 @@
+# The Wine settings of every Kelvatrix script; sourced, not run.
+#
+# Debian's /usr/bin/wine takes the 32-bit loader whenever wine32 is installed,
+# for 64-bit programs too, and some kernels run no 32-bit programs at all
+# ("32-bit emulation disabled"): there every plain `wine` fails. So each
+# architecture names its own loader, and nothing of the x86_64 suite needs the
+# 32-bit one.
+export WINEDEBUG=-all LC_ALL=ko_KR.UTF-8 WINEDLLOVERRIDES="mscoree,mshtml="
+wine64_loader=/usr/lib/wine/wine64
+wine32_loader=/usr/lib/wine/wine
+
+# The loader of an architecture's programs: wine_loader x86_64|i686
+wine_loader() {
+  case "$1" in
+    x86_64) echo "$wine64_loader" ;;
+    i686) echo "$wine32_loader" ;;
+    *) echo "wine_loader: unknown architecture '$1' (x86_64 or i686)" >&2; return 2 ;;
+  esac
+}
