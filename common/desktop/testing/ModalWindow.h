@@ -1,6 +1,8 @@
 #pragma once
 // Drives a modal window from a test: runs an action that opens one, and once
 // it is up hands it to the test and closes it.
+#include "QStringPrinter.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -43,11 +45,20 @@ inline void AnswerFileDialog(const std::function<void()>& action, const QString&
         }
         if (!filter.isEmpty())
             dialog->selectNameFilter(filter);
-        // Typed as the operator types it: selectFile does not always take a
-        // path once the dialog has been used.
+        // A reused dialog may still have the file of its last use selected in
+        // its list, and a selected file wins over a typed name: selectFile
+        // clears that. The name is then typed as the operator types it, since
+        // selectFile leaves the name field alone once the field has focus.
+        dialog->selectFile(path);
         auto* nameEdit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ASSERT_NE(nameEdit, nullptr);
         nameEdit->setText(path);
+        ASSERT_EQ(dialog->selectedFiles(), QStringList(path)) << "the dialog would hand over another file";
+        // The dialog names its filter as shown, without the patterns.
+        if (!filter.isEmpty()) {
+            ASSERT_TRUE(filter.startsWith(dialog->selectedNameFilter()))
+                << dialog->selectedNameFilter().toStdString();
+        }
         QMetaObject::invokeMethod(dialog, "accept");
     });
 }
