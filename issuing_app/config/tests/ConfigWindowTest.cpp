@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -323,6 +324,16 @@ TEST_F(ConfigWindow, SaveIntoAFileWithoutKeysAddsThem) {
               "PRINT_XPOS=0\r\nPRINT_YPOS=0\r\nSERIAL_NO=1\r\nPRINT_LOG=1\r\nFEEDING=0\r\nPRINT_TOPLINE=\r\n"
               "PRINT_SPEED=5\r\n[RFIDINFO]\r\nISSUE_RETRY=0\r\nPOWER_LEVEL=9\r\nADJ_RETRY=0\r\n"
               "[ADJUSTINFO]\r\nRBN_ADJ_FW=0\r\nRBN_ADJ_BK=0\r\n");
+}
+
+TEST_F(ConfigWindow, TheDemoSettingsPassTheFirstSave) {
+    QFile demo(QStringLiteral(RFID_DEMO_SETTINGS));
+    ASSERT_TRUE(demo.open(QIODevice::ReadOnly)) << RFID_DEMO_SETTINGS;
+    writeIni(QString::fromUtf8(demo.readAll()).replace("\n", "\r\n"));
+    TFConfig& w = open();
+    w.Btn_Save->click();
+    EXPECT_EQ(boxes(), QStringList({"notice\tRFID\t" + u("저장 되었습니다.")}));
+    EXPECT_TRUE(iniText().contains("\r\nPOWER_LEVEL=10\r\n")) << iniText().toStdString();
 }
 
 TEST_F(ConfigWindow, RefusedValuesShowTheirMessageAndWriteNothing) {
