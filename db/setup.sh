@@ -4,7 +4,8 @@
 #
 #   db/setup.sh           the login role and the template database that tests
 #                         copy (one per version of the db/*.sql files)
-#   db/setup.sh --demo    also (re)creates the demo database from the template
+#   db/setup.sh --demo    also (re)creates the demo database from the template,
+#                         with one register for both owners (demo_register.sql)
 #
 # Settings (environment, with their defaults):
 #   RFID_DB_HOST=127.0.0.1  RFID_DB_PORT=5432   where the programs connect
@@ -100,6 +101,10 @@ if [ "$demo" = 1 ]; then
   psql_admin -d postgres -v db="$RFID_DB_DEMO" -v template="$template" -v login="$RFID_DB_USER" <<'SQL'
 DROP DATABASE IF EXISTS :"db" WITH (FORCE);
 CREATE DATABASE :"db" TEMPLATE :"template" OWNER :"login";
+SQL
+  psql_admin -d "$RFID_DB_DEMO" -v login="$RFID_DB_USER" -v file="$here/demo_register.sql" <<'SQL'
+SET ROLE :"login";
+\i :file
 SQL
   echo "db/setup.sh: demo database $RFID_DB_DEMO ready"
 fi

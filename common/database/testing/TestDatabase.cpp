@@ -221,6 +221,13 @@ void TestDatabase::Exec(const QString& sql) {
         fail("test statement failed: " + query.lastError().text() + "\n" + sql);
 }
 
+void TestDatabase::ExecFile(const QString& fileName) {
+    QFile file(QDir(QStringLiteral(RFID_DB_SOURCE_DIR)).filePath(fileName));
+    if (!file.open(QIODevice::ReadOnly))
+        fail("cannot read " + file.fileName());
+    Exec(QString::fromUtf8(file.readAll()));
+}
+
 QList<QStringList> TestDatabase::Rows(const QString& sql) {
     QSqlQuery query(Connection());
     if (!query.exec(sql))

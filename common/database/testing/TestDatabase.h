@@ -53,6 +53,8 @@ public:
 
     // Statements on this database as the login role (search path VOVIV first).
     void Exec(const QString& sql);
+    // Runs a file of the db/ folder, such as "demo_register.sql".
+    void ExecFile(const QString& fileName);
     QList<QStringList> Rows(const QString& sql);
     QString Scalar(const QString& sql);
 

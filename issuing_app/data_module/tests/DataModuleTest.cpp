@@ -354,6 +354,32 @@ TEST_F(DataModule, RemoveClearsTheTagOfTheOwnersRegister) {
     EXPECT_EQ(calls[0].psno, "");
 }
 
+TEST_F(DataModule, TheDemoRegisterShowsATagOfEitherOwnerToTheLoginsSearch) {
+    db.ExecFile("demo_register.sql");
+    dm.AD_Con.Params = GoodParams();
+    const struct {
+        const char* owner;
+        const char* serial;
+        const char* tagId;
+    } cases[] = {{"VOVIV", "201503120001", "GJA1045000000000123401"},
+                 {"DUREVOD", "201503120002", "GJA1045000000000123501"}};
+    // The login role's search reads slfanrfidmaster through its search path.
+    const auto issued = [&](const char* serial) {
+        return db.Rows(QStringLiteral("select coalesce(tag_proc, '-'), coalesce(tag_id, '-') from "
+                                      "slfanrfidmaster where purc_sno = '%1'")
+                           .arg(serial));
+    };
+    for (const auto& c : cases) {
+        callPrint(dm.AD_SProc, c.owner,
+                  {"PDA01", QStringLiteral("05410D") + c.tagId, "10.0.0.7", c.serial, "01", "admin"});
+        EXPECT_EQ(issued(c.serial), (QList<QStringList>{{"Y", c.tagId}})) << c.owner;
+    }
+    // A removal under the other owner finds the tag all the same.
+    callRemove(dm.AD_SProc, "DUREVOD",
+               {"PDA01", "05410DGJA1045000000000123401", "10.0.0.7", "REPRINT", "admin"});
+    EXPECT_EQ(issued("201503120001"), (QList<QStringList>{{"-", "-"}}));
+}
+
 TEST_F(DataModule, FailingProcedureRaisesAndChangesNothing) {
     dm.AD_Con.Params = GoodParams();
     db.FailProcedure("SP_SLARFIDB_TAG_PRINT", "tag print rejected");
