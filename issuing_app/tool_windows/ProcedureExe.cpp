@@ -36,9 +36,11 @@ TProceureExeForm::TProceureExeForm(QWidget* parent) : TFormDialog(parent) {
     edit(StoredProcNameEdit1, "StoredProcNameEdit1", QStringLiteral("StoredProcName"),
          QStringLiteral("SP_SLARFIDB_TAG_REMOVE"));
     edit(PDAIDEdit, "PDAIDEdit", QStringLiteral("PDAID"), QStringLiteral("0001"));
+    // The sample tag ID and purchase serial name no item of the demo register:
+    // a click with them changes no real item.
     edit(TAGIDEdit, "TAGIDEdit", QStringLiteral("TAGID"), QStringLiteral("05410DORGN0001000000001001"));
     edit(IPADDREdit, "IPADDREdit", QStringLiteral("IPADDR"), QStringLiteral("192.168.0.10"));
-    edit(PSNOEdit, "PSNOEdit", QStringLiteral("PSNO"), QStringLiteral("201503120001"));
+    edit(PSNOEdit, "PSNOEdit", QStringLiteral("PSNO"), QStringLiteral("200001010001"));
     edit(TFORMEdit, "TFORMEdit", QStringLiteral("TFORM"), QStringLiteral("01"));
     edit(TWHYEdit, "TWHYEdit", QStringLiteral("TWHY"), QStringLiteral("REPRINT"));
     edit(TUSEREdit, "TUSEREdit", QStringLiteral("TUSER"), QStringLiteral("admin"));

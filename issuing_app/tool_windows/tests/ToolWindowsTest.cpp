@@ -213,6 +213,18 @@ TEST_F(ProcedureWindow, UpdateCallsThePrintProcedureWithTypedAndSettingsValues) 
     EXPECT_TRUE(Boxes().isEmpty());
 }
 
+TEST_F(ProcedureWindow, ItsSampleValuesLeaveTheRegisterAsItWas) {
+    // The demo register is the test register: a click with the values the
+    // window opens with must not issue or withdraw a tag of a real item.
+    const QString register_ = "select * from voviv.slfanrfidmaster order by purc_sno";
+    const auto before = db.Rows(register_);
+    TProceureExeForm fresh;
+    fresh.UpdateProcedureBtn->click();
+    fresh.RemovePrintBtn->click();
+    ASSERT_EQ(db.ProcedureCalls().size(), 2);
+    EXPECT_EQ(db.Rows(register_), before);
+}
+
 TEST_F(ProcedureWindow, RemoveTwiceKeepsBothListingsAndUpdateStartsAFreshMemo) {
     form.RemovePrintBtn->click();
     form.RemovePrintBtn->click();
