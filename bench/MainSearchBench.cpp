@@ -4,8 +4,9 @@
 // reads every value as a QString and keeps nothing. Reports each search's
 // time as a ratio to that fetch, and the peak resident memory of the process
 // while the searches run: the first search on its own, then later searches
-// that replace a full grid. The machine's load moves the times; the ratio,
-// measured minutes apart, moves far less.
+// that replace a full grid, with the pages each search touches for the first
+// time. Other work on the machine moves both times, the bare fetch's most (it
+// waits on the database server's process): compare ratios over several runs.
 #include "MainStatements.h"
 #include "MainWindowHarness.h"
 #include "WorkGrid.h"
