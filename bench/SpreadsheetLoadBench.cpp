@@ -12,7 +12,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDateTime>
 #include <QFile>
+#include <QLocale>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -24,11 +26,37 @@ namespace {
 std::unique_ptr<MainWindowHarness> gHarness;
 std::unique_ptr<QTemporaryDir> gFiles;
 
+// A result file of that many rows, its values as varied as a register's:
+// serials, tag IDs, amounts and change times differ from row to row, names,
+// places and days repeat.
 SheetTable TagList(int rows) {
+    const QStringList articles = {"사무용책상", "사무용의자", "책장", "캐비닛", "노트북컴퓨터", "모니터"};
+    const QStringList sizes = {"1400×700×740", "600×600×1000", "900×400×1800",
+                               "880×450×1050", "15인치",       "27인치"};
+    const QStringList departments = {"재무과", "총무과", "전산실", "기획과"};
+    const QLocale grouping(QLocale::English, QLocale::UnitedStates);
+    const QDate firstDay(2016, 1, 4);
+    const QDateTime firstChange(QDate(2024, 1, 2), QTime(9, 0));
     SheetTable table = Table({gExcelHeaders});
     for (int r = 1; r <= rows; ++r) {
-        const QStringList row =
-            SampleResultRow(QString::number(r), QStringLiteral("2019%1").arg(r, 8, 10, QLatin1Char('0')));
+        const QString serial = QStringLiteral("2019%1").arg(r, 8, 10, QLatin1Char('0'));
+        const int kind = r % articles.size();
+        const QStringList row = {
+            QString::number(r),
+            QString(),
+            QStringLiteral("GJA10450") + serial + QStringLiteral("01"),
+            serial,
+            QStringLiteral("56121701%1-0001").arg(kind, 2, 10, QLatin1Char('0')),
+            articles[kind],
+            sizes[kind],
+            firstDay.addDays(r % 1500 + 7).toString(QStringLiteral("yyyy-MM-dd")),
+            grouping.toString(10000 + (qint64(r) * 7919) % 3000000),
+            r % 3 ? QStringLiteral("O") : QString(),
+            firstDay.addDays(r % 1500).toString(QStringLiteral("yyyy-MM-dd")),
+            departments[r % departments.size()],
+            QStringLiteral("본관 %1층 창고 %2").arg(1 + r % 9).arg(r % 200),
+            firstChange.addSecs(qint64(r) * 37).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+        };
         for (int c = 0; c < row.size(); ++c)
             table.SetCell(r, c, row[c]);
     }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace {
 
@@ -59,16 +60,47 @@ QChar DetectCsvDelimiter(const QString& text) {
 
 SheetTable ParseCsv(const QString& text, QChar delimiter) {
     SheetTable table;
+    std::vector<TextPool> pools; // one per column
     int row = 0, col = 0;
-    QString field;
+    // A field is one run of plain characters (looked at in place) or, once it
+    // has quotes in it, a text of its own.
+    QStringView run;
+    QString built;
+    bool isBuilt = false;
     bool quoted = false;        // inside a quoted part
     bool rowHasContent = false; // the current row has begun
+    qsizetype runStart = 0;
+    auto takeRun = [&](qsizetype end) {
+        const QStringView part = QStringView(text).mid(runStart, end - runStart);
+        runStart = end + 1;
+        if (part.isEmpty())
+            return;
+        if (!isBuilt && run.isEmpty()) {
+            run = part;
+            return;
+        }
+        if (!isBuilt)
+            built = run.toString();
+        isBuilt = true;
+        built += part;
+    };
+    auto addChar = [&](QChar ch) {
+        if (!isBuilt)
+            built = run.toString();
+        isBuilt = true;
+        built += ch;
+    };
+    auto fieldIsEmpty = [&] { return isBuilt ? built.isEmpty() : run.isEmpty(); };
     auto endField = [&] {
         // Refused before the field is stored: a file of millions of short
         // fields would otherwise fill the memory long before it ends.
         CheckSheetSize(row + 1, std::max(table.ColCount(), col + 1));
-        table.SetCell(row, col, field);
-        field.clear();
+        if (pools.size() <= size_t(col))
+            pools.resize(size_t(col) + 1);
+        table.SetCell(row, col, pools[size_t(col)].Take(isBuilt ? QStringView(built) : run));
+        run = {};
+        built.clear();
+        isBuilt = false;
         ++col;
     };
     auto endRow = [&] {
@@ -81,30 +113,31 @@ SheetTable ParseCsv(const QString& text, QChar delimiter) {
         const QChar ch = text[i];
         if (quoted) {
             if (ch == u'"') {
+                takeRun(i);
                 if (i + 1 < text.size() && text[i + 1] == u'"') {
-                    field += u'"';
-                    ++i;
+                    addChar(u'"');
+                    runStart = ++i + 1;
                 } else {
                     quoted = false;
                 }
-            } else {
-                field += ch;
             }
             continue;
         }
         rowHasContent = true;
-        if (ch == u'"' && field.isEmpty()) {
+        if (ch == u'"' && fieldIsEmpty() && i == runStart) {
             quoted = true;
+            runStart = i + 1;
         } else if (ch == delimiter) {
+            takeRun(i);
             endField();
         } else if (ch == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
-            continue; // the line feed ends the row
+            takeRun(i); // the line feed ends the row
         } else if (ch == u'\n' || ch == u'\r') {
+            takeRun(i);
             endRow();
-        } else {
-            field += ch;
         }
     }
+    takeRun(text.size());
     // The last line needs no line break after it.
     if (rowHasContent || quoted)
         endRow();

@@ -40,6 +40,9 @@ void SheetTable::SetCell(int row, int col, const QString& text) {
     if (size_t(col) >= cells.size()) {
         if (text.isEmpty())
             return;
+        // A row is mostly as long as the one above: room for that at once.
+        if (cells.empty() && row > 0)
+            cells.reserve(std::max(size_t(col) + 1, mRows[size_t(row) - 1].size()));
         cells.resize(size_t(col) + 1);
     }
     cells[size_t(col)] = text;
@@ -53,6 +56,27 @@ bool SheetTable::operator==(const SheetTable& other) const {
             if (Cell(r, c) != other.Cell(r, c))
                 return false;
     return true;
+}
+
+QString TextPool::Take(QStringView text) {
+    // Longer texts rarely repeat; the verdict on repetition comes after a
+    // sample of this many texts.
+    constexpr qsizetype kLongest = 40;
+    constexpr int kSample = 512;
+    if (!mPooling || text.isEmpty() || text.size() > kLongest)
+        return text.toString();
+    if (++mTaken == kSample && mFound < kSample / 2) {
+        mPooling = false;
+        mTexts.clear();
+    }
+    if (const auto found = mTexts.constFind(text); found != mTexts.cend()) {
+        ++mFound;
+        return found.value();
+    }
+    const QString copy = text.toString();
+    if (mPooling)
+        mTexts.insert(QStringView(copy), copy);
+    return copy;
 }
 
 void UsedRangeCollector::Add(int row, int col, const QString& text) {

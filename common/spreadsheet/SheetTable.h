@@ -4,7 +4,9 @@
 // grids take it cell by cell, the writer writes it.
 #include "Errors.h"
 
+#include <QHash>
 #include <QString>
+#include <QStringView>
 #include <vector>
 
 // A spreadsheet file that cannot be read or written.
@@ -46,6 +48,23 @@ private:
     // amortised constant time per cell.
     std::vector<std::vector<QString>> mRows;
     int mCols = 0;
+};
+
+// Hands out one shared copy of each distinct short text, so that a column
+// whose cells repeat a few texts (dates, names, marks) holds each of them
+// once; loading a long list then costs far fewer allocations. A column of
+// texts that hardly repeat (serials, times) stops being pooled once that
+// shows, as pooling them would only add to their cost.
+class TextPool {
+public:
+    QString Take(QStringView text);
+
+private:
+    // Keys look into the values' own characters, which never change.
+    QHash<QStringView, QString> mTexts;
+    int mTaken = 0;
+    int mFound = 0;
+    bool mPooling = true;
 };
 
 // Collects the cells that hold a value, at their sheet positions, and gives

@@ -1,7 +1,8 @@
 #include "SheetValues.h"
 
-#include <QDateTime>
+#include <QDate>
 #include <QRegularExpression>
+#include <QTime>
 
 #include <cmath>
 #include <optional>
@@ -13,11 +14,6 @@ namespace {
 // system counts a 29 February 1900 that never was, so earlier serials are off
 // by one and the writer leaves earlier dates as texts.
 const QDate kFirstPlainDate(1900, 3, 1);
-
-QDateTime SerialBase(bool date1904) {
-    return date1904 ? QDateTime(QDate(1904, 1, 1), QTime(0, 0), Qt::UTC)
-                    : QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
-}
 
 // Built-in number formats that show a date or a time.
 bool IsBuiltInDateFormat(int id) {
@@ -56,24 +52,43 @@ bool IsDateFormatCode(const QString& code) {
     return false;
 }
 
-// A date serial as the date, the time, or both.
-QString DateText(double serial, bool date1904) {
-    const qint64 ms = qint64(std::llround(serial * 86400000.0));
-    const QDateTime at = SerialBase(date1904).addMSecs(ms);
-    if (ms % 86400000 == 0)
-        return at.date().toString(QStringLiteral("yyyy-MM-dd"));
-    if (serial < 1)
-        return at.time().toString(QStringLiteral("HH:mm:ss"));
-    return at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+using DateField = NumberFormatter::DateField;
+
+// A date serial's day and time of day, to the nearest unit (milliseconds or
+// seconds per day); empty outside the dates the spreadsheet program shows.
+std::optional<std::pair<QDate, qint64>> SerialParts(double serial, bool date1904, qint64 unitsPerDay) {
+    if (!std::isfinite(serial) || serial < 0 || serial >= 2958466)
+        return std::nullopt;
+    const qint64 units = qint64(std::llround(serial * double(unitsPerDay)));
+    const QDate base = date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
+    return std::pair{base.addDays(units / unitsPerDay), units % unitsPerDay};
 }
 
-// One field of a date format ('y', 'm', 'd', 'h', 's'; 'n' for minutes once
-// told from months), or a literal text when field is 0.
-struct DateToken {
-    char16_t field = 0;
-    int width = 0;
-    QString literal;
-};
+// Appends a number of at least width digits.
+void AppendPadded(QString& out, int value, int width) {
+    char16_t digits[12];
+    int n = 0;
+    do {
+        digits[n++] = char16_t(u'0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    for (int i = n; i < width; ++i)
+        out += u'0';
+    while (n > 0)
+        out += QChar(digits[--n]);
+}
+
+// A date serial as the date, the time, or both.
+QString DateText(double serial, bool date1904) {
+    const auto parts = SerialParts(serial, date1904, 86400000);
+    if (!parts)
+        return SheetNumberText(serial);
+    const auto [day, ms] = *parts;
+    if (ms == 0)
+        return day.toString(QStringLiteral("yyyy-MM-dd"));
+    const QString time = QTime::fromMSecsSinceStartOfDay(int(ms)).toString(QStringLiteral("HH:mm:ss"));
+    return serial < 1 ? time : day.toString(QStringLiteral("yyyy-MM-dd ")) + time;
+}
 
 bool IsColourName(const QString& inner) {
     static const QStringList colours = {"black",   "blue", "cyan",  "green",
@@ -85,8 +100,8 @@ bool IsColourName(const QString& inner) {
 // The first section of a date format as fields and literals; empty when it
 // holds something other than numeric fields (names of months or days, AM/PM,
 // elapsed time, fractions of a second).
-std::optional<std::vector<DateToken>> DateTokens(const QString& code) {
-    std::vector<DateToken> tokens;
+std::optional<std::vector<DateField>> DateFields(const QString& code) {
+    std::vector<DateField> fields;
     for (qsizetype i = 0; i < code.size();) {
         const QChar ch = code[i];
         const char16_t l = ch.toLower().unicode();
@@ -94,18 +109,20 @@ std::optional<std::vector<DateToken>> DateTokens(const QString& code) {
             qsizetype n = 1;
             while (i + n < code.size() && code[i + n].toLower() == QChar(l))
                 ++n;
-            tokens.push_back({l, int(n), {}});
+            if ((l == u'm' || l == u'd') && n > 2)
+                return std::nullopt; // names of months or days
+            fields.push_back({l, int(n), {}});
             i += n;
         } else if (ch == u'"') {
             const qsizetype end = code.indexOf(u'"', i + 1);
             if (end < 0)
                 return std::nullopt;
-            tokens.push_back({0, 0, code.mid(i + 1, end - i - 1)});
+            fields.push_back({0, 0, code.mid(i + 1, end - i - 1)});
             i = end + 1;
         } else if (ch == u'\\') {
             if (i + 1 >= code.size())
                 return std::nullopt;
-            tokens.push_back({0, 0, QString(code[i + 1])});
+            fields.push_back({0, 0, QString(code[i + 1])});
             i += 2;
         } else if (ch == u'[') {
             const qsizetype end = code.indexOf(u']', i);
@@ -116,7 +133,7 @@ std::optional<std::vector<DateToken>> DateTokens(const QString& code) {
         } else if (ch == u';') {
             break;
         } else if (QStringLiteral(" -/:.,()").contains(ch)) {
-            tokens.push_back({0, 0, QString(ch)});
+            fields.push_back({0, 0, QString(ch)});
             ++i;
         } else {
             return std::nullopt;
@@ -124,71 +141,60 @@ std::optional<std::vector<DateToken>> DateTokens(const QString& code) {
     }
     // "m" is minutes right after an hour field or right before a second field.
     char16_t before = 0;
-    for (size_t t = 0; t < tokens.size(); ++t) {
-        if (!tokens[t].field)
+    for (size_t t = 0; t < fields.size(); ++t) {
+        if (!fields[t].field)
             continue;
-        if (tokens[t].field == u'm') {
+        if (fields[t].field == u'm') {
             char16_t after = 0;
-            for (size_t u = t + 1; u < tokens.size() && !after; ++u)
-                after = tokens[u].field;
+            for (size_t u = t + 1; u < fields.size() && !after; ++u)
+                after = fields[u].field;
             if (before == u'h' || after == u's')
-                tokens[t].field = u'n';
+                fields[t].field = u'n';
         }
-        before = tokens[t].field;
+        before = fields[t].field;
     }
-    return tokens;
+    return fields;
 }
 
-QString Padded(int value, int width) {
-    return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
-}
-
-std::optional<QString> RenderDateTokens(const std::vector<DateToken>& tokens, const QDateTime& at) {
+// Shown to the nearest second, as the spreadsheet program shows it.
+QString DateFieldsText(const std::vector<DateField>& fields, double serial, bool date1904) {
+    const auto parts = SerialParts(serial, date1904, 86400);
+    if (!parts)
+        return DateText(serial, date1904);
+    const QDate d = parts->first;
+    const int seconds = int(parts->second);
     QString out;
-    const QDate d = at.date();
-    const QTime t = at.time();
-    for (const DateToken& token : tokens) {
-        const int pad = token.width >= 2 ? 2 : 1;
-        switch (token.field) {
+    out.reserve(24);
+    for (const DateField& f : fields) {
+        const int width = f.width >= 2 ? 2 : 1;
+        switch (f.field) {
         case 0:
-            out += token.literal;
+            out += f.literal;
             break;
         case u'y':
-            out += token.width <= 2 ? Padded(d.year() % 100, 2) : Padded(d.year(), 4);
+            if (f.width <= 2)
+                AppendPadded(out, d.year() % 100, 2);
+            else
+                AppendPadded(out, d.year(), 4);
             break;
         case u'm':
-            if (token.width > 2)
-                return std::nullopt;
-            out += Padded(d.month(), pad);
+            AppendPadded(out, d.month(), width);
             break;
         case u'd':
-            if (token.width > 2)
-                return std::nullopt;
-            out += Padded(d.day(), pad);
+            AppendPadded(out, d.day(), width);
             break;
         case u'h':
-            out += Padded(t.hour(), pad);
+            AppendPadded(out, seconds / 3600, width);
             break;
         case u'n':
-            out += Padded(t.minute(), pad);
+            AppendPadded(out, seconds / 60 % 60, width);
             break;
         case u's':
-            out += Padded(t.second(), pad);
+            AppendPadded(out, seconds % 60, width);
             break;
         }
     }
     return out;
-}
-
-QString DateFormatText(double serial, const QString& code, bool date1904) {
-    const auto tokens = DateTokens(code);
-    if (tokens && std::isfinite(serial) && serial >= 0 && serial < 3e6) {
-        // Shown to the nearest second, as the spreadsheet program shows it.
-        const QDateTime at = SerialBase(date1904).addSecs(qint64(std::llround(serial * 86400.0)));
-        if (const auto text = RenderDateTokens(*tokens, at))
-            return *text;
-    }
-    return DateText(serial, date1904);
 }
 
 // "0", "0.00", "#,##0", "#,##0.00" and the like: whether the integer part is
@@ -220,9 +226,9 @@ std::optional<FixedFormat> FixedFormatOf(const NumberFormat& format) {
     return FixedFormat{m.captured(1).size() > 1, int(m.capturedLength(2))};
 }
 
-QString FixedText(double value, const FixedFormat& format) {
-    QString digits = QString::number(std::fabs(value), 'f', format.decimals);
-    if (format.grouped) {
+QString FixedText(double value, bool grouped, int decimals) {
+    QString digits = QString::number(std::fabs(value), 'f', decimals);
+    if (grouped) {
         const qsizetype point = digits.indexOf(u'.');
         for (qsizetype at = (point < 0 ? digits.size() : point) - 3; at > 0; at -= 3)
             digits.insert(at, u',');
@@ -296,13 +302,37 @@ bool IsDateFormat(const NumberFormat& format) {
     return format.code.isEmpty() ? IsBuiltInDateFormat(format.id) : IsDateFormatCode(format.code);
 }
 
-QString FormattedNumberText(double value, const NumberFormat& format, bool date1904) {
-    if (IsDateFormat(format))
-        return format.code.isEmpty() ? DateText(value, date1904)
-                                     : DateFormatText(value, format.code, date1904);
-    if (const auto fixed = FixedFormatOf(format); fixed && std::isfinite(value))
-        return FixedText(value, *fixed);
+NumberFormatter::NumberFormatter(const NumberFormat& format, bool date1904) : mDate1904(date1904) {
+    if (IsDateFormat(format)) {
+        const auto fields = format.code.isEmpty() ? std::nullopt : DateFields(format.code);
+        mKind = fields ? Kind::DateFields : Kind::DateDefault;
+        if (fields)
+            mFields = *fields;
+    } else if (const auto fixed = FixedFormatOf(format)) {
+        mKind = Kind::Fixed;
+        mGrouped = fixed->grouped;
+        mDecimals = fixed->decimals;
+    }
+}
+
+QString NumberFormatter::Text(double value) const {
+    switch (mKind) {
+    case Kind::DateFields:
+        return DateFieldsText(mFields, value, mDate1904);
+    case Kind::DateDefault:
+        return DateText(value, mDate1904);
+    case Kind::Fixed:
+        if (std::isfinite(value))
+            return FixedText(value, mGrouped, mDecimals);
+        break;
+    case Kind::General:
+        break;
+    }
     return SheetNumberText(value);
+}
+
+QString FormattedNumberText(double value, const NumberFormat& format, bool date1904) {
+    return NumberFormatter(format, date1904).Text(value);
 }
 
 SheetValue PlainValueOf(const QString& text) {

@@ -3,6 +3,8 @@
 // format, and how the writer stores a text so that it reads back unchanged.
 #include <QString>
 
+#include <vector>
+
 // The text of a number cell: whole numbers without decimals, others with the
 // digits they need (15 significant at most, as the spreadsheet program shows).
 QString SheetNumberText(double value);
@@ -27,6 +29,30 @@ bool IsDateFormat(const NumberFormat& format);
 // or without thousands separators and a fixed count of decimals are shown that
 // way; any other format shows the number as SheetNumberText does.
 QString FormattedNumberText(double value, const NumberFormat& format, bool date1904);
+
+// FormattedNumberText for many cells of one format: the format is read once.
+class NumberFormatter {
+public:
+    NumberFormatter() = default; // General
+    NumberFormatter(const NumberFormat& format, bool date1904);
+    QString Text(double value) const;
+
+    // One field of a date format ('y', 'm' month, 'n' minute, 'd', 'h', 's'),
+    // or a literal text when field is 0.
+    struct DateField {
+        char16_t field = 0;
+        int width = 0;
+        QString literal;
+    };
+
+private:
+    enum class Kind { General, Fixed, DateFields, DateDefault };
+    Kind mKind = Kind::General;
+    bool mGrouped = false; // Fixed: thousands separators
+    int mDecimals = 0;     // Fixed: digits after the point
+    std::vector<DateField> mFields;
+    bool mDate1904 = false;
+};
 
 // How the writer stores a cell's text. The spreadsheet program turns a text
 // handed over as a plain value into a number or a date where it can; the

@@ -393,6 +393,74 @@ TEST_F(SpreadsheetFiles, RowsAndCellsWithoutReferencesFollowTheOneBefore) {
     EXPECT_EQ(Rows(ReadXlsx(path)), (std::vector<QStringList>{{"9"}}));
 }
 
+struct SheetTextCase {
+    const char* name;
+    QByteArray sheet;
+    std::vector<QStringList> rows;
+};
+
+TEST_F(SpreadsheetFiles, SheetsAreReadRowsAtATimeWhateverMarkupSurroundsThem) {
+    const QByteArray ns = R"(xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main")";
+    const SheetTextCase cases[] = {
+        {"comment holding a row",
+         SheetXml(
+             R"(<!-- <row r="9"><c r="A9"><v>9</v></c></row> --><row r="1"><c r="A1"><v>1</v></c></row>)"),
+         {{"1"}}},
+        {"processing instruction",
+         SheetXml(R"(<?note a<b?><row r="1"><c r="B1"><v>2</v></c></row>)"),
+         {{"2"}}},
+        {"quoted brackets and quotes",
+         SheetXml(R"(<row r="1" note="a>b" other='c"d>'><c r="A1"><v>3</v></c></row>)"),
+         {{"3"}}},
+        {"character data and references",
+         SheetXml(
+             R"(<row r="1"><c r="A1" t="inlineStr"><is><t><![CDATA[a<b>]]>&amp;&#xD55C;</t></is></c></row>)"),
+         {{"a<b>&한"}}},
+        {"prefixed names",
+         "<x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><x:sheetData>"
+         "<x:row r=\"1\"><x:c r=\"A1\"><x:v>5</x:v></x:c></x:row></x:sheetData></x:worksheet>",
+         {{"5"}}},
+        {"no rows", "<worksheet " + ns + "><sheetData/></worksheet>", {{""}}},
+        {"rows after the sheet data are not read",
+         "<worksheet " + ns +
+             "><sheetData><row r=\"1\"><c r=\"A1\"><v>6</v></c></row></sheetData>"
+             "<extra><row r=\"2\"><c r=\"A2\"><v>7</v></c></row></extra></worksheet>",
+         {{"6"}}},
+    };
+    for (const SheetTextCase& c : cases) {
+        const QString path = Path(QString("%1.xlsx").arg(c.name));
+        MakeWorkbookWithSheet(path, c.sheet);
+        try {
+            EXPECT_EQ(Rows(ReadXlsx(path)), c.rows) << c.name;
+        } catch (const ESpreadsheetError& e) {
+            ADD_FAILURE() << c.name << ": " << e.message().toStdString();
+        }
+    }
+
+    const QString truncated = Path("truncated.xlsx");
+    MakeWorkbookWithSheet(truncated,
+                          "<worksheet " + ns + "><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c>");
+    EXPECT_THROW(ReadXlsx(truncated), ESpreadsheetError);
+
+    // Many runs, and rows cut apart where the archive's pieces end.
+    QByteArray rows;
+    for (int r = 1; r <= 60000; ++r)
+        rows +=
+            QStringLiteral(
+                R"(<row r="%1"><c r="A%1"><v>%1</v></c><c r="C%1" t="inlineStr"><is><t>행 %1</t></is></c></row>)")
+                .arg(r)
+                .toUtf8();
+    const QString large = Path("large.xlsx");
+    MakeWorkbookWithSheet(large, SheetXml(rows));
+    const SheetTable read = ReadXlsx(large);
+    EXPECT_EQ(read.RowCount(), 60000);
+    EXPECT_EQ(read.ColCount(), 3);
+    for (int r : {0, 1, 16383, 30000, 59999}) {
+        EXPECT_EQ(read.Cell(r, 0), QString::number(r + 1));
+        EXPECT_EQ(read.Cell(r, 2), QString("행 %1").arg(r + 1));
+    }
+}
+
 TEST_F(SpreadsheetFiles, UsedRangesTooLargeForAGridAreRefusedBeforeTheyAreBuilt) {
     auto twoCells = [&](const QString& name, int lastRow, int lastCol) {
         return MakeXlsx(name, [&](lxw_workbook* wb) {
@@ -500,6 +568,11 @@ TEST(CsvParse, FieldsLinesAndQuotes) {
         {"empty fields", ",,\n", {{"", "", ""}}},
         {"blank line is a row", "a\n\nb\n", {{"a"}, {""}, {"b"}}},
         {"apostrophe kept", "'000123 ,x\n", {{"'000123 ", "x"}}},
+        {"text after the closing quote", "\"ab\"cd,x\n", {{"abcd", "x"}}},
+        {"doubled quote last", "\"a\"\"\",b", {{"a\"", "b"}}},
+        {"quote inside a field", "a\"b,c\n", {{"a\"b", "c"}}},
+        {"lone carriage returns", "a\rb,c\r\nd", {{"a", ""}, {"b", "c"}, {"d", ""}}},
+        {"unclosed quote", "x,\"a,b\nc", {{"x", "a,b\nc"}}},
     };
     for (const CsvCase& c : cases)
         EXPECT_EQ(Rows(ParseCsv(c.text, u',')), c.rows) << c.name;
