@@ -10,6 +10,7 @@
 #include "MainStatements.h"
 #include "MainWindowHarness.h"
 #include "WorkGrid.h"
+#include "WorkGridView.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,7 +19,6 @@
 #include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTableView>
 
 #include <memory>
 

@@ -6,6 +6,7 @@
 #include "MainWindowHarness.h"
 #include "SheetRows.h"
 #include "WorkGrid.h"
+#include "WorkGridView.h"
 #include "WorkbookReader.h"
 #include "XlsxWriter.h"
 
@@ -15,7 +16,6 @@
 #include <QDateTime>
 #include <QFile>
 #include <QLocale>
-#include <QTableView>
 #include <QTemporaryDir>
 
 #include <map>

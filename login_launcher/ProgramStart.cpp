@@ -1,6 +1,7 @@
 #include "ProgramStart.h"
 
 #include "AppDialogs.h"
+#include "KoreanDesktop.h"
 #include "NamedMutex.h"
 #include "ProgramFiles.h"
 #include "UCOMMON.h"
@@ -31,6 +32,7 @@ int Run(int argc, char** argv) {
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("DRANVEL"));
     rfid::ui::SetApplicationTitle(QStringLiteral("DRANVEL"));
+    rfid::ui::SetUpKoreanDesktop(app);
 
     gIni = new TiniOption(QCoreApplication::applicationFilePath());
 

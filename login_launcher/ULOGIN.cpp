@@ -6,6 +6,7 @@
 #include "SingleLineEdit.h"
 #include "Trim.h"
 #include "UCOMMON.h"
+#include "WaitCursor.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -21,14 +22,7 @@ namespace {
 
 const char* const kHintProperty = "Hint";
 
-// The wait cursor while a database call blocks the window.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
+using rfid::ui::WaitCursor;
 
 bool isBlank(const QLineEdit* edit) {
     return Trim(edit->text()).isEmpty();

@@ -16,6 +16,8 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # Qt 6 programs; the keyboard library that Qt's CMake files look for
   qt6-base-dev qt6-base-dev-tools libqt6sql6-psql libgl-dev libxkbcommon-dev fonts-nanum
+  # Qt's own dialogs and buttons in Korean (qtbase_ko)
+  qt6-translations-l10n
   # spreadsheets
   libxlsxwriter-dev libzip-dev libpugixml-dev libfreexl-dev
   # database for tests and the demo
@@ -24,8 +26,8 @@ packages=(
   libcap2-bin iproute2
   # process tools the demo uses
   procps
-  # windows and screenshots without a screen
-  xvfb xauth x11-utils
+  # windows and screenshots without a screen; a window manager for title bars
+  xvfb xauth x11-utils openbox
   # locale for Wine's Korean code page
   locales
   # the COM control: MinGW cross compilers, IDL compiler, Wine (wine32 runs

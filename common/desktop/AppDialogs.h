@@ -1,7 +1,9 @@
 #pragma once
 // The two message boxes of the programs: the standard error box for errors
 // that leave an event handler, and the plain notice with an OK button. Both
-// carry the application title ("RFID", "DRANVEL").
+// carry the application title ("RFID", "DRANVEL"), are wide enough for the
+// whole title and text, look the same whichever window opens them, and lift
+// the wait cursor while they wait for the operator.
 //
 // RFID_MSGBOX_LOG: when set, no box is shown; each one is appended to that
 // file as one UTF-8 line "<kind>\t<title>\t<text>" (kind "error" or
@@ -19,7 +21,7 @@ inline constexpr const char* kMessageLogVariable = "RFID_MSGBOX_LOG";
 void SetApplicationTitle(const QString& title);
 QString ApplicationTitle();
 
-// QMessageBox::critical titled with the application title.
+// The critical-error box, titled with the application title.
 void ShowErrorBox(const QString& text, QWidget* parent = nullptr);
 // A notice with an OK button, titled with the application title.
 void ShowMessage(const QString& text, QWidget* parent = nullptr);

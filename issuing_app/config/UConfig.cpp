@@ -10,6 +10,7 @@
 #include "SingleLineEdit.h"
 #include "UCommon.h"
 #include "UPRTOBJ.h"
+#include "WaitCursor.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -23,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <optional>
 
 TFConfig* FConfig = nullptr;
 
@@ -369,16 +371,21 @@ void TFConfig::setTabOrders() {
 }
 
 void TFConfig::connectHandlers() {
-    const auto on = [this](QPushButton* b, void (TFConfig::*handler)()) {
-        connect(b, &QPushButton::clicked, this,
-                [this, handler] { handle([this, handler] { (this->*handler)(); }); });
+    // The printer buttons wait on the printer, and through its restart.
+    const auto on = [this](QPushButton* b, void (TFConfig::*handler)(), bool waitsOnPrinter = false) {
+        connect(b, &QPushButton::clicked, this, [this, handler, waitsOnPrinter] {
+            std::optional<rfid::ui::WaitCursor> waiting;
+            if (waitsOnPrinter)
+                waiting.emplace();
+            handle([this, handler] { (this->*handler)(); });
+        });
     };
     on(Btn_Save, &TFConfig::Btn_SaveClick);
     on(Btn_Close, &TFConfig::Btn_CloseClick);
-    on(Btn_RFID_Set, &TFConfig::Btn_RFID_SetClick);
-    on(Btn_RFID_Clear, &TFConfig::Btn_RFID_ClearClick);
-    on(Btn_Adjust_Set, &TFConfig::Btn_Adjust_SetClick);
-    on(Btn_Adjust_Clear, &TFConfig::Btn_Adjust_ClearClick);
+    on(Btn_RFID_Set, &TFConfig::Btn_RFID_SetClick, true);
+    on(Btn_RFID_Clear, &TFConfig::Btn_RFID_ClearClick, true);
+    on(Btn_Adjust_Set, &TFConfig::Btn_Adjust_SetClick, true);
+    on(Btn_Adjust_Clear, &TFConfig::Btn_Adjust_ClearClick, true);
     // activated: only the operator's pick, never a selection set by the program.
     for (QComboBox* list : {CB_Print_Kind, Cb_Tag_Kind, Cb_Tag_Form, Cb_Pitch, Cb_Sensor_Type})
         connect(list, &QComboBox::activated, this, [this] { handle([this] { CB_Print_KindChange(); }); });

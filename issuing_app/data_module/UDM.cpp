@@ -1,23 +1,18 @@
 #include "UDM.h"
 
 #include "UCommon.h"
-
-#include <QCursor>
-#include <QGuiApplication>
+#include "WaitCursor.h"
 
 TDM* DM = nullptr;
 
 namespace {
 
-// The wait cursor while a database call runs (a program without windows has
-// no cursor to change).
+// The wait cursor while a database call runs.
 void showWaitCursor(bool busy) {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return;
     if (busy)
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        rfid::ui::BeginWait();
     else
-        QGuiApplication::restoreOverrideCursor();
+        rfid::ui::EndWait();
 }
 
 } // namespace

@@ -1,11 +1,26 @@
 #include "SpreadsheetDialogs.h"
 
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 
 namespace {
 
 const QString kWorkbookFilter = QStringLiteral("엑셀파일(*.xlsx) (*.xlsx *.xls)");
 const QString kCsvFilter = QStringLiteral("CSV파일(*.csv) (*.csv)");
+
+// Room for a result file's name, its size, type and date side by side.
+constexpr QSize kDialogSize(780, 460);
+
+// The detail view shows every name, size, type and date whole, whatever the
+// system's date format; a column follows its contents as a folder loads.
+void fitDetailColumns(QFileDialog& dialog) {
+    dialog.resize(kDialogSize);
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!view)
+        return;
+    view->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+}
 
 QFileDialog* DialogOf(QWidget* owner, const QString& name, QFileDialog::AcceptMode mode,
                       const QStringList& filters) {
@@ -20,6 +35,7 @@ QFileDialog* DialogOf(QWidget* owner, const QString& name, QFileDialog::AcceptMo
         QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails |
         (mode == QFileDialog::AcceptOpen ? QFileDialog::ReadOnly : QFileDialog::DontConfirmOverwrite));
     dialog->setNameFilters(filters);
+    fitDetailColumns(*dialog);
     return dialog;
 }
 

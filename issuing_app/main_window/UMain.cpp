@@ -5,11 +5,13 @@
 #include "Errors.h"
 #include "LogWriter.h"
 #include "MainStatements.h"
+#include "ProgressBar.h"
 #include "RadioGroup.h"
 #include "UCommon.h"
 #include "UDM.h"
 #include "WorkGrid.h"
 #include "WorkGridLayout.h"
+#include "WorkGridView.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -23,7 +25,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
@@ -158,6 +159,8 @@ QTableView { background: white; gridline-color: #d5dde7; selection-background-co
 QHeaderView::section { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f4f7fb, stop:1 #dfe6ef);
              border: none; border-right: 1px solid #c0ccd9; border-bottom: 1px solid #c0ccd9; padding: 3px;
              color: #1d2f44; font-weight: bold; }
+#GB_Config QRadioButton:disabled, #GB_Config QComboBox:disabled, #GB_Config QLineEdit:disabled,
+QLineEdit#Ed_Total:disabled { color: #1d2f44; }
 QProgressBar { border: 1px solid #b7c3d3; border-radius: 3px; background: white; text-align: center; height: 14px; }
 QProgressBar::chunk { background: #3d7cc9; }
 )";
@@ -321,7 +324,7 @@ QWidget* TFMain::createGridPanel() {
 
     SG_List = new TStringGrid(WorkGridCol::Count, 2, this);
     SG_List->setObjectName(QStringLiteral("SG_List"));
-    SG_ListView = new QTableView(panel);
+    SG_ListView = new TWorkGridView(panel);
     SG_ListView->setObjectName(QStringLiteral("SG_List"));
     SG_ListView->setHorizontalHeader(new CheckHeaderView(SG_ListView));
     SG_ListView->setModel(SG_List);
@@ -351,10 +354,8 @@ QWidget* TFMain::createBottomPanel() {
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(3);
-    Progress_List = new QProgressBar(panel);
+    Progress_List = new TProgressBar(panel);
     Progress_List->setObjectName(QStringLiteral("Progress_List"));
-    Progress_List->setRange(0, 100);
-    Progress_List->setValue(0);
     Progress_List->setFixedHeight(14);
     Progress_List->setTextVisible(false);
     column->addWidget(Progress_List);
@@ -369,6 +370,7 @@ QWidget* TFMain::createBottomPanel() {
                          {QStringLiteral("전체"), QStringLiteral("직접선택"), QStringLiteral("시작/끝지정")},
                          3, 0, GB_Range);
     Ed_Total = digitsEdit(QStringLiteral("Ed_Total"), GB_Range);
+    // Only displays the count; the style sheet keeps it readable.
     Ed_Total->setEnabled(false);
     Btn_Set = button(QStringLiteral("Btn_Set"), QStringLiteral("확정"), GB_Range);
     Ed_Start = digitsEdit(QStringLiteral("Ed_Start"), GB_Range);
@@ -405,6 +407,8 @@ QWidget* TFMain::createBottomPanel() {
     config->setColumnStretch(1, 1);
     config->setColumnStretch(3, 1);
     // The group only displays; the configuration window changes these settings.
+    // Disabled keeps every way of changing them shut; the style sheet keeps
+    // the texts as dark as everywhere else.
     GB_Config->setEnabled(false);
     row->addWidget(GB_Config, 6);
 

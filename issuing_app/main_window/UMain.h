@@ -16,11 +16,11 @@ class QDateEdit;
 class QDoubleSpinBox;
 class QGroupBox;
 class QLineEdit;
-class QProgressBar;
 class QPushButton;
-class QTableView;
+class TProgressBar;
 class TRadioGroup;
 class TStringGrid;
+class TWorkGridView;
 struct RegisterRecord;
 enum class SpreadsheetKind;
 struct RegisterSearchFields;
@@ -65,9 +65,9 @@ public:
 
     // --- work grid ------------------------------------------------------------
     TStringGrid* SG_List;    // cells in grid coordinates: row 0 the header
-    QTableView* SG_ListView; // shows SG_List; object name "SG_List"
+    TWorkGridView* SG_ListView; // shows SG_List; object name "SG_List"
     TStringGrid* SG_Load;    // never shown; holds the look-up's spreadsheet
-    QProgressBar* Progress_List;
+    TProgressBar* Progress_List;
 
     // --- range, settings display, runs -----------------------------------------
     QGroupBox* GB_Range;

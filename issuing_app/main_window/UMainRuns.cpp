@@ -4,6 +4,8 @@
 
 #include "DbAccess.h"
 #include "Errors.h"
+#include "ProgressBar.h"
+#include "RadioGroup.h"
 #include "StoredProcCall.h"
 #include "TagCodes.h"
 #include "TagRecord.h"
@@ -11,14 +13,12 @@
 #include "UCommon.h"
 #include "UDM.h"
 #include "UPrtFormat.h"
+#include "WaitCursor.h"
 #include "WorkGrid.h"
 #include "WorkGridLayout.h"
+#include "WorkGridView.h"
 
 #include <QComboBox>
-#include <QProgressBar>
-#include <QTableView>
-
-#include "RadioGroup.h"
 
 using namespace WorkGridCol;
 
@@ -34,10 +34,10 @@ public:
     explicit MainRunHost(TFMain& w) : mW(w) {}
 
     TStringGrid& workGrid() override { return *mW.SG_List; }
-    int progressMax() const override { return mW.Progress_List->maximum(); }
-    void setProgressMax(int max) override { mW.Progress_List->setMaximum(max); }
-    void setProgressPosition(int position) override { mW.Progress_List->setValue(position); }
-    int progressPosition() const override { return std::max(mW.Progress_List->value(), 0); }
+    int progressMax() const override { return mW.Progress_List->Max(); }
+    void setProgressMax(int max) override { mW.Progress_List->SetMax(max); }
+    void setProgressPosition(int position) override { mW.Progress_List->SetPosition(position); }
+    int progressPosition() const override { return mW.Progress_List->Position(); }
     void setCurrentRow(int row) override {
         // Grid row r is the view's row r - 1 (the header row is the view's header).
         const QModelIndex index = mW.SG_List->index(row - 1, 0);
@@ -66,6 +66,8 @@ private:
 bool exPrinter() { return gIni->FConfigInfo.Print_Kind == PRINT_KIND_EX4T; }
 
 void startRun(TFMain& w, RunKind kind) {
+    // The whole run waits on the printer and the database.
+    const rfid::ui::WaitCursor waiting;
     MainRunHost host(w);
     runTagIssue(host, kind, exPrinter());
 }
@@ -90,6 +92,7 @@ void TFMain::Btn_ReprintClick() { startRun(*this, RunKind::Reissue); }
 void TFMain::Btn_TestClick() { startRun(*this, RunKind::TestIssue); }
 
 void TFMain::Btn_DeleteClick() {
+    const rfid::ui::WaitCursor waiting;
     MainRunHost host(*this);
     runTagDelete(host);
 }

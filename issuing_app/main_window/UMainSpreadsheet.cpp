@@ -6,19 +6,19 @@
 #include "AppDialogs.h"
 #include "ExcelLookup.h"
 #include "GridSpreadsheet.h"
+#include "ProgressBar.h"
 #include "SpreadsheetDialogs.h"
 #include "UCommon.h"
 #include "UDM.h"
 #include "WorkGrid.h"
 #include "WorkGridLayout.h"
+#include "WorkGridView.h"
 #include "XlsxWriter.h"
 
 #include <QDate>
 #include <QFileDialog>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QScopeGuard>
-#include <QTableView>
 
 void TFMain::btn_LoadClick() {
     if (RunInProgress())
@@ -56,7 +56,7 @@ void TFMain::proExcelLoad() {
     if (!choice)
         return;
     LoadSheetIntoGrid(*SG_Load, ReadSpreadsheet(choice->path, choice->kind), 1, 1);
-    Progress_List->setMaximum(SG_Load->RowCount());
+    Progress_List->SetMax(SG_Load->RowCount());
 
     // The rows that go are dropped before the one that stays is cleared.
     SG_List->SetRowCount(2);
@@ -66,7 +66,7 @@ void TFMain::proExcelLoad() {
     RegisterRecord record;
     int k = 0;
     for (int r = 1; r < SG_Load->RowCount(); ++r) {
-        Progress_List->setValue(r);
+        Progress_List->SetPosition(r);
         const QString v = SG_Load->Cells(WorkGridCol::PurcSno, r);
         if (v.isEmpty())
             continue;
@@ -92,7 +92,7 @@ void TFMain::proExcelLoad() {
     SG_ListAutoSize();
     Ed_Total->setText(QString::number(k));
     q.Close();
-    Progress_List->setValue(Progress_List->maximum());
+    Progress_List->SetPosition(Progress_List->Max());
 }
 
 void TFMain::Btn_SaveClick() {

@@ -163,10 +163,15 @@ void TStringGrid::EndUpdate() {
 void TStringGrid::cellsChanged(int row, int fromCol, int toCol) {
     if (m_updateDepth > 0 || row < 0 || fromCol < 0)
         return;
-    if (row == 0)
+    if (row == 0) {
         emit headerDataChanged(Qt::Horizontal, fromCol, toCol);
-    else
-        emit dataChanged(index(row - 1, fromCol), index(row - 1, toCol));
+        return;
+    }
+    if (fromCol <= rowColorColumn && rowColorColumn <= toCol) {
+        fromCol = 0;
+        toCol = ColCount() - 1;
+    }
+    emit dataChanged(index(row - 1, fromCol), index(row - 1, toCol));
 }
 
 void TStringGrid::rowsChanged(int fromRow, int toRow) {

@@ -85,6 +85,9 @@ public:
     // Asked per cell, with grid coordinates (row 0 is the header).
     std::function<Qt::Alignment(int row, int col)> alignmentFor;
     std::function<QColor(int row, int col)> colorFor;
+    // The column whose text decides the colour of its row (-1: none); a change
+    // of it reaches the view as a change of the whole row.
+    int rowColorColumn = -1;
     // Columns the operator cannot edit (the fixed column, for one).
     std::function<bool(int col)> isFixedColumn;
 

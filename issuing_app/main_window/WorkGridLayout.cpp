@@ -50,6 +50,7 @@ void setUpWorkGrid(TStringGrid& grid) {
     grid.alignmentFor = SG_ListAlignment;
     const TStringGrid* g = &grid;
     grid.colorFor = [g](int row, int) { return SG_ListRowColor(g->Cells(WorkGridCol::Processed, row)); };
+    grid.rowColorColumn = WorkGridCol::Processed;
     grid.isFixedColumn = [](int col) { return col == WorkGridCol::SeqNo; };
 }
 

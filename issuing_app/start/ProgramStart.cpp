@@ -1,6 +1,7 @@
 #include "ProgramStart.h"
 
 #include "AppDialogs.h"
+#include "KoreanDesktop.h"
 #include "LaunchArgument.h"
 #include "NamedMutex.h"
 #include "ProcedureExe.h"
@@ -46,6 +47,7 @@ int Run(int argc, char** argv) {
     QApplication app(qtArgc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("RFID"));
     rfid::ui::SetApplicationTitle(QStringLiteral("RFID"));
+    rfid::ui::SetUpKoreanDesktop(app);
     TerminationWatch termination;
 
     gIni = new TiniOption();

@@ -523,13 +523,15 @@ TEST_F(LoginWindow, HandsOverToTheRealIssuingProgram) {
     EXPECT_TRUE(tree.Messages().isEmpty()) << tree.Messages().join('\n').toStdString();
 }
 
-TEST_F(LoginWindow, LooksLikeAFinishedProgram) {
+TEST_F(LoginWindow, ShowsEveryTextWholeAndReadableWithoutOverlaps) {
     LauncherTree::WriteFile(tree.ConfigIni(), "[CONNECTINFO]\r\nDB_IP=10.20.30.40\r\nDB_PORT=1521\r\n"
                                               "DB_SID=RFIDDB\r\nDB_USER=rfid\r\nDB_PW=secret\r\n");
     TFLOGIN& w = Open();
     w.Ed_ID->setText("admin");
     const QImage shot = rfid::testing::saveScreenshot(w, "DRANVEL-login.png");
     ASSERT_FALSE(shot.isNull());
-    EXPECT_EQ(shot.size(), QSize(677, 349) * shot.devicePixelRatio());
-    EXPECT_GT(rfid::testing::sampledColourCount(shot), 50);
+    EXPECT_EQ(rfid::testing::cutTexts(w), QStringList());
+    // The thin line around the frameless window is drawn over everything.
+    EXPECT_EQ(rfid::testing::misplacedControls(w, {"WindowBorder"}), QStringList());
+    EXPECT_EQ(rfid::testing::hardToReadTexts(w, shot), QStringList());
 }

@@ -1,17 +1,35 @@
 #pragma once
 // Drives a modal window from a test: runs an action that opens one, and once
 // it is up hands it to the test and closes it.
+#include "AppDialogs.h"
 #include "QStringPrinter.h"
+#include "Screenshot.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+
+// Lets the windows work for ms milliseconds: paint, answer the window
+// manager, run their timers.
+inline void ProcessEventsFor(int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QTest::qSleep(5);
+    }
+}
 
 inline void WithModal(const std::function<void()>& action, const std::function<void(QWidget*)>& inModal) {
     bool seen = false;
@@ -61,4 +79,50 @@ inline void AnswerFileDialog(const std::function<void()>& action, const QString&
         }
         QMetaObject::invokeMethod(dialog, "accept");
     });
+}
+
+// Message boxes shown on the screen for the length of a scope, instead of
+// written to the file that RFID_MSGBOX_LOG names.
+class RealMessageBoxes {
+public:
+    RealMessageBoxes() : mSaved(qgetenv(rfid::ui::kMessageLogVariable)) {
+        qunsetenv(rfid::ui::kMessageLogVariable);
+    }
+    ~RealMessageBoxes() {
+        if (!mSaved.isEmpty())
+            qputenv(rfid::ui::kMessageLogVariable, mSaved);
+    }
+    RealMessageBoxes(const RealMessageBoxes&) = delete;
+    RealMessageBoxes& operator=(const RealMessageBoxes&) = delete;
+
+private:
+    QByteArray mSaved;
+};
+
+// A message box as the operator saw it.
+struct ShownBox {
+    QImage shot;          // the box itself
+    QString title;
+    QStringList buttons;  // their texts
+    QStringList cut;      // texts that do not fit (rfid::testing::cutTexts)
+    QImage extra;         // what look took, if anything
+};
+
+// Opens a box through open, takes its picture and texts (and whatever look
+// returns, while the box is up), and answers it.
+inline ShownBox ShowMessageBox(const std::function<void()>& open,
+                               const std::function<QImage(QMessageBox*)>& look = {}) {
+    ShownBox box;
+    WithModal(open, [&](QWidget* modal) {
+        auto* shown = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(shown, nullptr) << "the modal window is no message box";
+        if (look)
+            box.extra = look(shown);
+        box.shot = shown->grab().toImage();
+        box.title = shown->windowTitle();
+        for (QAbstractButton* b : shown->findChild<QDialogButtonBox*>()->buttons())
+            box.buttons << b->text();
+        box.cut = rfid::testing::cutTexts(*shown);
+    });
+    return box;
 }

@@ -1,30 +1,38 @@
 #pragma once
-// A window's picture for the "looks like a finished program" tests: grabbed
-// offscreen, saved under the build's screenshots folder for a person to look
-// at, and a rough measure that it is more than an empty frame.
-#include <QDir>
+// A window's picture for the look tests: grabbed, saved under the build's
+// screenshots folder for a person to look at, and the checks a person makes
+// when looking at it.
+#include "QStringPrinter.h"
+
 #include <QImage>
-#include <QSet>
-#include <QWidget>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
 
 namespace rfid::testing {
 
 // Grabs the window and saves it as <build>/screenshots/<fileName>; the
 // image is returned empty when it could not be saved.
-inline QImage saveScreenshot(QWidget& window, const QString& fileName) {
-    const QImage shot = window.grab().toImage();
-    const QString folder = QStringLiteral(SCREENSHOT_DIR);
-    QDir().mkpath(folder);
-    return shot.save(folder + "/" + fileName) ? shot : QImage();
-}
+QImage saveScreenshot(QWidget& window, const QString& fileName);
+// Saves a picture taken otherwise (a part of the screen).
+bool saveScreenshot(const QImage& shot, const QString& fileName);
 
-// How many colours a sample of every third pixel holds.
-inline qsizetype sampledColourCount(const QImage& shot) {
-    QSet<QRgb> colours;
-    for (int y = 0; y < shot.height(); y += 3)
-        for (int x = 0; x < shot.width(); x += 3)
-            colours.insert(shot.pixel(x, y));
-    return colours.size();
-}
+// What a person would find wrong with a shown window, one line per finding
+// naming the control; empty when there is nothing.
+//   cutTexts: a text of a label, button, radio button, check box, edit or list
+//     that does not fit its control.
+//   misplacedControls: a visible control that overlaps a visible sibling or
+//     sticks out of its parent (except the controls named in overlays, drawn
+//     over others on purpose).
+//   hardToReadTexts: a text whose strokes in shot (a grab of window) hardly
+//     stand out from the background around them, as disabled grey text does.
+QStringList cutTexts(const QWidget& window);
+QStringList misplacedControls(const QWidget& window, const QStringList& overlays = {});
+QStringList hardToReadTexts(const QWidget& window, const QImage& shot);
+
+// How far text in area stands out: the largest difference in brightness (0
+// to 255) between two pixels of a row two pixels apart.
+int textContrast(const QImage& shot, const QRect& area);
 
 } // namespace rfid::testing

@@ -11,6 +11,8 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -24,9 +26,23 @@ public:
     NoticeUi() { setCoreUi(this); }
     ~NoticeUi() override { setCoreUi(nullptr); }
     void showMessage(const QString& text) override { rfid::ui::ShowMessage(text); }
-    void logLine(const QString& message) override { logs.append(message); }
-    void processMessages() override { QCoreApplication::processEvents(); }
+    void logLine(const QString& message) override {
+        logs.append(message);
+        cursors.append(cursorShape());
+    }
+    void processMessages() override {
+        cursors.append(cursorShape());
+        QCoreApplication::processEvents();
+    }
     QStringList logs;
+    // The cursor each time the printer core logged or let events through.
+    QList<int> cursors;
+
+private:
+    static int cursorShape() {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        return cursor ? int(cursor->shape()) : -1;
+    }
 };
 
 class ConfigPrinter : public ConfigWindowTest {
@@ -91,6 +107,20 @@ TEST_F(ConfigPrinter, RfidSetSendsTheCommandResetsAndSavesTheWholeWindow) {
     EXPECT_EQ(iniBytes(), cp949::encode(expected));
     EXPECT_EQ(gIni->FConfigInfo.Label_TotalHeight, 600);
     EXPECT_TRUE(w.isVisible());
+}
+
+TEST_F(ConfigPrinter, TheRfidButtonsShowTheWaitCursorWhileThePrinterWorks) {
+    startPrinter(QString(), 0, 1);
+    TFConfig& w = open();
+    for (QPushButton* button : {w.Btn_RFID_Set, w.Btn_RFID_Clear}) {
+        SCOPED_TRACE(button->text().toStdString());
+        ui.cursors.clear();
+        button->click();
+        // Seen whenever the printer core logged or let events through.
+        ASSERT_FALSE(ui.cursors.isEmpty());
+        EXPECT_EQ(ui.cursors.count(int(Qt::WaitCursor)), ui.cursors.size());
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    }
 }
 
 TEST_F(ConfigPrinter, TheWindowsModelPicksTheTemplate) {

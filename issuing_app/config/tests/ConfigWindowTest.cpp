@@ -607,13 +607,14 @@ TEST_F(ConfigWindow, ALogChoiceThatIsNoNumberStopsTheLoadThere) {
     EXPECT_EQ(w.Ed_RBN_ADJ_BK->text(), "0");
 }
 
-TEST_F(ConfigWindow, LooksLikeAFinishedProgram) {
+TEST_F(ConfigWindow, ShowsEveryTextWholeAndReadableWithoutOverlaps) {
     writeIni(sampleIni());
     TFConfig& w = open();
     const QImage shot = rfid::testing::saveScreenshot(w, "PELKORA-config.png");
     ASSERT_FALSE(shot.isNull());
-    EXPECT_EQ(shot.size(), QSize(592, 750) * shot.devicePixelRatio());
-    EXPECT_GT(rfid::testing::sampledColourCount(shot), 50);
+    EXPECT_EQ(rfid::testing::cutTexts(w), QStringList());
+    EXPECT_EQ(rfid::testing::misplacedControls(w), QStringList());
+    EXPECT_EQ(rfid::testing::hardToReadTexts(w, shot), QStringList());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "CodePage.h"
 #include "MainWindowHarness.h"
 #include "PrinterSimProcess.h"
+#include "ProgressBar.h"
 #include "QStringPrinter.h"
 #include "RadioGroup.h"
 #include "RunCounters.h"
@@ -15,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>

@@ -4,6 +4,7 @@
 #include "ExcelLookup.h"
 #include "GridSpreadsheet.h"
 #include "MainWindowHarness.h"
+#include "ProgressBar.h"
 #include "ModalWindow.h"
 #include "ProcedureExe.h"
 #include "QStringPrinter.h"
@@ -12,6 +13,7 @@
 #include "UDBQuery.h"
 #include "WorkGrid.h"
 #include "WorkGridLayout.h"
+#include "WorkGridView.h"
 #include "WorkbookFiles.h"
 #include "WorkbookReader.h"
 #include "XlsxWriter.h"
@@ -19,10 +21,8 @@
 #include <QDate>
 #include <QFile>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QStringDecoder>
-#include <QTableView>
 #include <QTemporaryDir>
 
 #include <map>

@@ -7,6 +7,7 @@
 #include "RadioGroup.h"
 #include "WorkGrid.h"
 #include "WorkGridLayout.h"
+#include "WorkGridView.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
-#include <QTableView>
 #include <QTest>
 
 #include <cmath>

@@ -175,6 +175,20 @@ TEST(WorkGridLayout, YellowOnlyForExactlyO) {
     EXPECT_EQ(g.data(g.index(2, 5), Qt::BackgroundRole).value<QColor>(), QColor(Qt::white));
 }
 
+TEST(WorkGridLayout, TheProcessedMarkRepaintsItsWholeRowAndOtherCellsOnlyThemselves) {
+    TStringGrid& g = freshWorkGrid();
+    g.SetRowCount(4);
+    QSignalSpy changes(&g, &QAbstractItemModel::dataChanged);
+    g.SetCells(WorkGridCol::Processed, 2, "O");
+    g.SetCells(WorkGridCol::Issued, 3, "O");
+    ASSERT_EQ(changes.count(), 2);
+    // The mark colours every cell of its row, so every cell must be drawn again.
+    EXPECT_EQ(changes[0][0].toModelIndex(), g.index(1, 0));
+    EXPECT_EQ(changes[0][1].toModelIndex(), g.index(1, WorkGridCol::Count - 1));
+    EXPECT_EQ(changes[1][0].toModelIndex(), g.index(2, WorkGridCol::Issued));
+    EXPECT_EQ(changes[1][1].toModelIndex(), g.index(2, WorkGridCol::Issued));
+}
+
 TEST(WorkGridLayout, RegisterRowFormatting) {
     TStringGrid& g = freshWorkGrid();
     g.SetCells(13, 1, "O");
