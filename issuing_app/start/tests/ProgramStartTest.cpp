@@ -98,7 +98,9 @@ TEST(ProgramStart, SecondInstanceEndsSilently) {
         ASSERT_TRUE(second->waitForFinished(10000)) << argument;
         EXPECT_EQ(second->exitCode(), 0) << argument;
     }
-    EXPECT_EQ(connectionsOf(db), 1);
+    // A busy server can list a backend for a moment after its session ended,
+    // so the count is awaited: the first instance alone stays connected.
+    EXPECT_TRUE(waitFor([&] { return connectionsOf(db) == 1; })) << connectionsOf(db);
     EXPECT_EQ(first->state(), QProcess::Running);
     EXPECT_EQ(endProgram(*first), 0);
     EXPECT_TRUE(tree.Messages().isEmpty());
