@@ -23,13 +23,7 @@ settings="$root/scripts/demo-settings.ini"
 printer_address="$(sed -n 's/^PRINT_IP=//p' "$settings")"
 printer_port="$(sed -n 's/^PRINT_PORT=//p' "$settings")"
 
-# Qt warns on every start when the login has no runtime folder (no desktop
-# session); the programs' single-instance locks live there too.
-if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
-  export XDG_RUNTIME_DIR="/tmp/runtime-$(id -u)"
-  mkdir -p "$XDG_RUNTIME_DIR"
-  chmod 700 "$XDG_RUNTIME_DIR"
-fi
+source scripts/runtime-dir.sh
 
 bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
