@@ -55,7 +55,8 @@ const COleControlClass kKelvatrixClass{
 
 // The arguments of one dispatch call, read in the method's parameter order
 // (the call passes them last to first). A text argument arrives as bytes of
-// the system code page; null, empty and missing variants are absent texts.
+// the system code page; null, empty and missing variants and null BSTRs are
+// absent texts.
 class DispArgs {
 public:
     DispArgs(const DISPPARAMS* params, UINT* argErr) : m_params(params), m_argErr(argErr) {}
@@ -103,21 +104,48 @@ private:
     }
 
     HRESULT ReadOne(UINT index, std::optional<std::string>& out) {
+        // Decided on the argument as passed: a copy turns a null BSTR into an
+        // allocated empty one, which would print an empty field.
+        if (IsAbsentText(m_params->rgvarg[m_params->cArgs - 1 - index])) {
+            out.reset();
+            return S_OK;
+        }
         VARIANT value;
         HRESULT hr = Fetch(index, &value);
         if (FAILED(hr)) {
             return hr;
         }
-        const bool absent = value.vt == VT_EMPTY || value.vt == VT_NULL ||
-                            (value.vt == VT_ERROR && value.scode == DISP_E_PARAMNOTFOUND) ||
-                            (value.vt == VT_BSTR && !value.bstrVal);
-        if (absent) {
-            out.reset();
-        } else if (SUCCEEDED(hr = VariantChangeType(&value, &value, 0, VT_BSTR))) {
+        if (SUCCEEDED(hr = VariantChangeType(&value, &value, 0, VT_BSTR))) {
             out = ToSystemCodePage(value.bstrVal);
         }
         VariantClear(&value);
         return FAILED(hr) ? Mismatch(index) : S_OK;
+    }
+
+    // Null, empty and missing variants and null BSTRs, also behind a reference.
+    static bool IsAbsentText(const VARIANT& argument) {
+        const VARIANT* value = &argument;
+        if (value->vt == (VT_VARIANT | VT_BYREF)) {
+            if (!value->pvarVal) {
+                return true;
+            }
+            value = value->pvarVal;
+        }
+        switch (value->vt) {
+        case VT_EMPTY:
+        case VT_NULL:
+            return true;
+        case VT_ERROR:
+            return value->scode == DISP_E_PARAMNOTFOUND;
+        case VT_ERROR | VT_BYREF:
+            return value->pscode && *value->pscode == DISP_E_PARAMNOTFOUND;
+        case VT_BSTR:
+            return !value->bstrVal;
+        case VT_BSTR | VT_BYREF:
+            return !value->pbstrVal || !*value->pbstrVal;
+        default:
+            return false;
+        }
     }
 
     static std::string ToSystemCodePage(BSTR text) {

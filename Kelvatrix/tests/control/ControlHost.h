@@ -14,6 +14,23 @@
 
 namespace test {
 
+// The forms in which hosts pass "no text": a null variant (script hosts), a
+// null BSTR (VB's vbNullString, C++ hosts), a reference to a null BSTR.
+enum class NoText { Null, NullBstr, NullBstrRef };
+inline constexpr NoText kNoTextForms[] = {NoText::Null, NoText::NullBstr, NoText::NullBstrRef};
+
+inline const char* NameOf(NoText form) {
+    switch (form) {
+    case NoText::Null:
+        return "VT_NULL";
+    case NoText::NullBstr:
+        return "null BSTR";
+    case NoText::NullBstrRef:
+        return "reference to a null BSTR";
+    }
+    return "?";
+}
+
 // One argument of a dispatch call.
 struct Arg {
     Arg(long value) { V_VT(&variant) = VT_I4, V_I4(&variant) = value; }
@@ -21,7 +38,21 @@ struct Arg {
     // A text as the host passes it, UTF-16.
     Arg(const wchar_t* text) { V_VT(&variant) = VT_BSTR, V_BSTR(&variant) = SysAllocString(text); }
     // An absent text.
-    Arg(std::nullptr_t) { V_VT(&variant) = VT_NULL; }
+    Arg(std::nullptr_t) : Arg(NoText::Null) {}
+    Arg(NoText form) {
+        static BSTR none = nullptr; // what the reference points to
+        switch (form) {
+        case NoText::Null:
+            V_VT(&variant) = VT_NULL;
+            break;
+        case NoText::NullBstr:
+            V_VT(&variant) = VT_BSTR, V_BSTR(&variant) = nullptr;
+            break;
+        case NoText::NullBstrRef:
+            V_VT(&variant) = VT_BSTR | VT_BYREF, V_BSTRREF(&variant) = &none;
+            break;
+        }
+    }
     VARIANT variant;
 };
 

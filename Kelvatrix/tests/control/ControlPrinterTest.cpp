@@ -107,6 +107,36 @@ TEST_F(ControlPrinterTest, OpenPrinterAgainReplacesTheConnection) {
     EXPECT_TRUE(test::Eventually([&] { return CountPrinterEvents("close") == before + 2; }));
 }
 
+// Prints layout A with the article name (field 7) as given; the print job as
+// the printer received it, and the length that PrintDataTagA returned.
+std::pair<std::string, long> PrintWithArticleName(ControlHost& host, Arg name) {
+    const size_t before = PrinterRequests().size();
+    const long length =
+        host.CallLong(L"PrintDataTagA", {Arg(L"A1"), Arg(L"10"), name, Arg(L"D"), Arg(L"S"), Arg(L"E")});
+    EXPECT_TRUE(test::Eventually([&] {
+        const auto requests = PrinterRequests();
+        return requests.size() > before && requests.back().kind == "print";
+    }));
+    return {PrinterRequests().back().bytes, length};
+}
+
+TEST_F(ControlPrinterTest, AnAbsentFieldIsLeftOutAndAnEmptyOnePrintedEmpty) {
+    ControlHost host;
+    ASSERT_TRUE(Open(host));
+    for (const test::NoText none : test::kNoTextForms) {
+        SCOPED_TRACE(test::NameOf(none));
+        const auto [job, length] = PrintWithArticleName(host, Arg(none));
+        EXPECT_EQ(static_cast<long>(job.size()), length);
+        EXPECT_EQ(job.find("{PC007;"), std::string::npos) << "no format command for the field";
+        EXPECT_EQ(job.find("{RC007;"), std::string::npos) << "no data command for the field";
+        EXPECT_NE(job.find("{RC006;"), std::string::npos) << "its title stays";
+    }
+    const auto [job, length] = PrintWithArticleName(host, Arg(L""));
+    EXPECT_EQ(static_cast<long>(job.size()), length);
+    EXPECT_NE(job.find("{PC007;0170,0190,2,2,51,-01,00,B,+0000000000|}{RC007;|}"), std::string::npos);
+    host.CallBool(L"ClosePrinter", {Arg(2)});
+}
+
 TEST_F(ControlPrinterTest, OpenPrinterWhereNothingListensFails) {
     ControlHost host;
     EXPECT_FALSE(host.CallBool(L"OpenPrinter", {Arg(2), Arg(L"1"), Arg(m_address.c_str())}));

@@ -98,11 +98,15 @@ TEST_F(ControlTest, PrintSetupTagChecksItsParametersInOrder) {
 
 TEST_F(ControlTest, AbsentTextsCountAsEmptyInTheChecks) {
     ControlHost host;
-    EXPECT_EQ(
-        host.CallLong(L"PrintSetupTag", {Arg(5), Arg(nullptr), Arg(L"E"), Arg(L"U"), Arg(L"P"), Arg(0)}), 33);
-    EXPECT_EQ(
-        host.CallLong(L"PrintSetupTag", {Arg(5), Arg(L"3000"), Arg(L"E"), Arg(L"U"), Arg(nullptr), Arg(1)}),
-        36);
+    for (const test::NoText none : test::kNoTextForms) {
+        SCOPED_TRACE(test::NameOf(none));
+        EXPECT_EQ(
+            host.CallLong(L"PrintSetupTag", {Arg(5), Arg(none), Arg(L"E"), Arg(L"U"), Arg(L"P"), Arg(0)}),
+            33);
+        EXPECT_EQ(
+            host.CallLong(L"PrintSetupTag", {Arg(5), Arg(L"3000"), Arg(L"E"), Arg(L"U"), Arg(none), Arg(1)}),
+            36);
+    }
 }
 
 TEST_F(ControlTest, PrintSetupTagWithoutPrinterStoresTheRfidCommandsAndReportsNoReply) {
@@ -175,8 +179,10 @@ TEST_F(ControlTest, PrintDataTagRefusesATextTooLongForItsBuffer) {
 TEST_F(ControlTest, PrintCommTagWithoutPrinter) {
     ControlHost host;
     test::SysLogTail log;
-    EXPECT_EQ(host.CallLong(L"PrintCommTag", {Arg(nullptr)}), 0);
-    EXPECT_EQ(log.Text(), "") << "an absent command is not logged";
+    for (const test::NoText none : test::kNoTextForms) {
+        EXPECT_EQ(host.CallLong(L"PrintCommTag", {Arg(none)}), 0) << test::NameOf(none);
+        EXPECT_EQ(log.Text(), "") << "an absent command is not logged: " << test::NameOf(none);
+    }
     EXPECT_EQ(host.CallLong(L"PrintCommTag", {Arg(L"")}), 0);
     EXPECT_TRUE(log.Contains("KelvatrixCtl.cpp LINE : 773 MSG : \r\r\n"));
     EXPECT_EQ(host.Control().m_TagCommand.DataList().GetCount(), 1) << "the command stays in the data list";
