@@ -470,10 +470,10 @@ long CKelvatrixCtrl::PrintSetupTag(long nTagKind, const char* szTagPC, const cha
         return kResultBadLockFlag;
     }
     if (MakeRFIDCommand(m_TagCommand.RFIDList(), szTagPC, szTagEPC, szTagUser, szPassWord,
-                        static_cast<int>(nLockFlag)) == kTextTooLong) {
+                        static_cast<int>(nLockFlag)) == kTextRefused) {
         // The previous tag's RFID data must not go out with the next print.
         m_TagCommand.RFIDList().RemoveAll();
-        return kTextTooLong;
+        return kTextRefused;
     }
     m_TagCommand.m_nTagKind = static_cast<int>(nTagKind);
     return CheckPrinter();
@@ -482,16 +482,16 @@ long CKelvatrixCtrl::PrintSetupTag(long nTagKind, const char* szTagPC, const cha
 long CKelvatrixCtrl::PrintTag(int (*makeLayout)(CDataList&, int, const TagFields&), const TagFields& fields,
                               const LogPoint& logPoint) {
     const SETUP_FORM& form = m_SetupInfo.m_FormInfo;
-    if (MakeSetupCommand(m_TagCommand.FormatList(), form) == kTextTooLong ||
-        makeLayout(m_TagCommand.DataList(), m_TagCommand.m_nTagKind, fields) == kTextTooLong ||
-        MakeIssueCommand(m_TagCommand.IssueList(), form) == kTextTooLong) {
-        return kTextTooLong;
+    if (MakeSetupCommand(m_TagCommand.FormatList(), form) == kTextRefused ||
+        makeLayout(m_TagCommand.DataList(), m_TagCommand.m_nTagKind, fields) == kTextRefused ||
+        MakeIssueCommand(m_TagCommand.IssueList(), form) == kTextRefused) {
+        return kTextRefused;
     }
     // The RFID list stays as the last PrintSetupTag left it, so a second print
     // writes the same RFID data again.
     char text[kCommandBufferSize] = {};
     if (m_TagCommand.GetTotalString(text, kCommandBufferSize) != 1) {
-        return kTextTooLong;
+        return kTextRefused;
     }
     const int length = m_TagCommand.GetTotalLength();
     m_PrintMgr.Write(text, length);

@@ -94,8 +94,9 @@ protected:
 
 private:
     // Builds the whole command text of one tag with the given layout builder,
-    // sends it and logs it. The text's length in bytes, or kTextTooLong when it
-    // would not fit into its buffer (then nothing is sent).
+    // sends it and logs it. The text's length in bytes, or kTextRefused when a
+    // text would not fit into its buffer or would break its command's frame
+    // (then nothing is sent).
     long PrintTag(int (*makeLayout)(CDataList&, int, const TagFields&), const TagFields& fields,
                   const LogPoint& logPoint);
     // The two bytes of the printer's status as the held connection has them.

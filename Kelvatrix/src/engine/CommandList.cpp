@@ -23,7 +23,7 @@ int CCommandList::GetString(char* buffer, int capacity) const {
         return 0;
     }
     if (GetLength() >= capacity) {
-        return kTextTooLong;
+        return kTextRefused;
     }
     for (const std::string& command : m_Commands) {
         std::memcpy(buffer, command.data(), command.size());

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
-// Result of an operation that would have to write a text past the end of a
-// buffer: it writes nothing, and the caller turns this into its own failure.
-inline constexpr int kTextTooLong = -1;
+// Result of an operation that refuses a text: one that would have to be written
+// past the end of a buffer, or one that would break the frame of the command
+// that carries it. The operation writes nothing, and the caller turns this into
+// its own failure.
+inline constexpr int kTextRefused = -1;
 
 // The room that the control gives every command text, terminator included.
 inline constexpr int kCommandBufferSize = 4096;
@@ -27,7 +29,7 @@ public:
 
     // Copies the texts one after the other to the start of `buffer`, without
     // terminators; the caller clears the buffer first. 1 when copied, 0 for an
-    // absent buffer, kTextTooLong (nothing written) when the texts and the
+    // absent buffer, kTextRefused (nothing written) when the texts and the
     // caller's terminator would not fit into `capacity` bytes.
     int GetString(char* buffer, int capacity) const;
 
@@ -68,8 +70,9 @@ public:
     // Appends the format and the data command of printed field `number`: type 1
     // in the printer's two-byte font (the text converted by ToDoubleByteStr),
     // type 2 in the single-byte font (the text unchanged), any other type
-    // nothing. 1 when done, 0 for an absent text, kTextTooLong (nothing
-    // appended) when a command would not fit into its buffer.
+    // nothing. 1 when done, 0 for an absent text, kTextRefused (nothing
+    // appended) when a command would not fit into its buffer or a type 2 text
+    // is not frame-safe (IsFrameSafeStr).
     int AddText(int number, int type, int x, int y, const char* text);
 };
 

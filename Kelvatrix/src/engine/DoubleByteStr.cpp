@@ -10,6 +10,8 @@
 namespace {
 
 constexpr unsigned char kDoubleByteFontLead = 0xC9;
+// Its two-byte code would be 0xC9 0x00.
+constexpr unsigned char kDelete = 0x7F;
 
 bool IsLeadByte(unsigned char byte) {
     return byte > 0x80;
@@ -18,7 +20,7 @@ bool IsLeadByte(unsigned char byte) {
 // The number of bytes that the conversion writes for the first `length` bytes.
 int ConvertedLength(const unsigned char* text, int length) {
     int converted = 0;
-    for (int i = 0; i < length; ++i) {
+    for (int i = 0; i < length && text[i] != kDelete; ++i) {
         if (IsLeadByte(text[i])) {
             if (i + 1 >= length) {
                 break; // a lone lead byte is dropped
@@ -36,6 +38,16 @@ int IsEmptyStr(const char* text) {
     return (!text || text[0] == '\0') ? 1 : 0;
 }
 
+int IsFrameSafeStr(const char* text) {
+    for (const char* at = text; at && *at; ++at) {
+        const auto byte = static_cast<unsigned char>(*at);
+        if (byte < 0x20 || byte == kDelete || byte == '{' || byte == '|' || byte == '}') {
+            return 0;
+        }
+    }
+    return 1;
+}
+
 int ToDoubleByteStr(const char* text, char* out, int capacity) {
     if (!text || !out) {
         return 0;
@@ -43,10 +55,10 @@ int ToDoubleByteStr(const char* text, char* out, int capacity) {
     const int length = static_cast<int>(std::strlen(text));
     const auto* source = reinterpret_cast<const unsigned char*>(text);
     if (ConvertedLength(source, length) >= capacity) {
-        return kTextTooLong;
+        return kTextRefused;
     }
     auto* target = reinterpret_cast<unsigned char*>(out);
-    for (int i = 0; i < length; ++i) {
+    for (int i = 0; i < length && source[i] != kDelete; ++i) {
         if (IsLeadByte(source[i])) {
             if (i + 1 >= length) {
                 break;

@@ -23,7 +23,7 @@ int CTagCommand::GetTotalString(char* buffer, int capacity) const {
         if (capacity > 0) {
             buffer[0] = '\0';
         }
-        return kTextTooLong;
+        return kTextRefused;
     }
     // Each list fits, since all of them together do.
     const CCommandList* lists[] = {&FormatList(), &RFIDList(), &DataList(), &IssueList()};

@@ -14,7 +14,7 @@ public:
     int GetTotalLength() const;
 
     // Writes the format, RFID, data and issue lists' texts, in this order, and a
-    // terminator. 1 when written, 0 for an absent buffer, kTextTooLong when
+    // terminator. 1 when written, 0 for an absent buffer, kTextRefused when
     // they would not fit into `capacity` bytes (then only a terminator is
     // written at the buffer's start, when there is room for it).
     int GetTotalString(char* buffer, int capacity) const;

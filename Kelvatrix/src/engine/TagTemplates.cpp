@@ -9,7 +9,7 @@
 
 namespace {
 
-// Formats into a buffer of `capacity` bytes. The length, or kTextTooLong when
+// Formats into a buffer of `capacity` bytes. The length, or kTextRefused when
 // the text and its terminator would not fit.
 int FormatCommand(char* buffer, int capacity, const char* format, ...)
     __attribute__((format(gnu_printf, 3, 4)));
@@ -19,7 +19,7 @@ int FormatCommand(char* buffer, int capacity, const char* format, ...) {
     va_start(values, format);
     const int length = std::vsnprintf(buffer, capacity, format, values);
     va_end(values);
-    return (length < 0 || length >= capacity) ? kTextTooLong : length;
+    return (length < 0 || length >= capacity) ? kTextRefused : length;
 }
 
 // Builds a list's new content aside and puts it in place only when every
@@ -41,7 +41,7 @@ public:
 
     template <typename... Values> bool Append(const char* format, Values... values) {
         char buffer[Capacity] = {};
-        if (FormatCommand(buffer, Capacity, format, values...) == kTextTooLong) {
+        if (FormatCommand(buffer, Capacity, format, values...) == kTextRefused) {
             return false;
         }
         m_List.AddCommand(buffer);
@@ -166,8 +166,8 @@ int FillLayout(CDataList& list, const Layout& layout, int tagKind, const TagFiel
         lines = layout.labelLines;
     }
     for (const LineSpec& line : lines) {
-        if (list.AddLine(line.type, line.width, line.x1, line.y1, line.x2, line.y2) == kTextTooLong) {
-            return kTextTooLong;
+        if (list.AddLine(line.type, line.width, line.x1, line.y1, line.x2, line.y2) == kTextRefused) {
+            return kTextRefused;
         }
     }
 
@@ -183,8 +183,8 @@ int FillLayout(CDataList& list, const Layout& layout, int tagKind, const TagFiel
             text = field.text == &TagFields::szPrice ? price : fields.*field.text;
         }
         const int x = field.alignRight ? at.x - priceWidth : at.x;
-        if (list.AddText(field.number, at.type, x, at.y, text) == kTextTooLong) {
-            return kTextTooLong;
+        if (list.AddText(field.number, at.type, x, at.y, text) == kTextRefused) {
+            return kTextRefused;
         }
     }
     return 1;
@@ -200,8 +200,8 @@ int CDataList::AddLine(int type, int width, int x1, int y1, int x2, int y2) {
     char buffer[kSetupCommandSize] = {};
     const int length =
         FormatCommand(buffer, sizeof buffer, "{LC;%04d,%04d,%04d,%04d,%d,%d|}", x1, y1, x2, y2, type, width);
-    if (length == kTextTooLong) {
-        return kTextTooLong;
+    if (length == kTextRefused) {
+        return kTextRefused;
     }
     AddCommand(buffer);
     return length;
@@ -215,17 +215,18 @@ int CDataList::AddText(int number, int type, int x, int y, const char* text) {
     char data[kCommandBufferSize] = {};
     if (type == 1) {
         char converted[kCommandBufferSize] = {};
-        if (ToDoubleByteStr(text, converted, sizeof converted) == kTextTooLong ||
+        if (ToDoubleByteStr(text, converted, sizeof converted) == kTextRefused ||
             FormatCommand(format, sizeof format, "{PC%03d;%04d,%04d,2,2,51,-01,00,B,+0000000000|}", number, x,
-                          y) == kTextTooLong ||
-            FormatCommand(data, sizeof data, "{RC%03d;%s|}", number, converted) == kTextTooLong) {
-            return kTextTooLong;
+                          y) == kTextRefused ||
+            FormatCommand(data, sizeof data, "{RC%03d;%s|}", number, converted) == kTextRefused) {
+            return kTextRefused;
         }
     } else if (type == 2) {
-        if (FormatCommand(format, sizeof format, "{PC%03d;%04d,%04d,07,07,H,00,B,+0000000000|}", number, x,
-                          y) == kTextTooLong ||
-            FormatCommand(data, sizeof data, "{RC%03d;%s|}", number, text) == kTextTooLong) {
-            return kTextTooLong;
+        if (!IsFrameSafeStr(text) ||
+            FormatCommand(format, sizeof format, "{PC%03d;%04d,%04d,07,07,H,00,B,+0000000000|}", number, x,
+                          y) == kTextRefused ||
+            FormatCommand(data, sizeof data, "{RC%03d;%s|}", number, text) == kTextRefused) {
+            return kTextRefused;
         }
     } else {
         return 1;
@@ -245,7 +246,7 @@ int MakeSetupCommand(CFormatList& list, const SETUP_FORM& form) {
                            (form.nStopPos >= 0 ? out.Append("{@003;+%04d,0|}", form.nStopPos)
                                                : out.Append("{@003;%05d,0|}", form.nStopPos)) &&
                            out.Append("{D%04d,%04d,%04d|}", form.nPitch, form.nWidth, form.nHeight);
-        return built ? 1 : kTextTooLong;
+        return built ? 1 : kTextRefused;
     });
 }
 
@@ -278,6 +279,11 @@ int MakeRFIDCommand(CRFIDList& list, const char* szTagPC, const char* szTagEPC, 
     const char* pc = OrEmpty(szTagPC);
     const char* epc = OrEmpty(szTagEPC);
     const char* password = OrEmpty(szPassWord);
+    // These go to the printer unconverted; the password only with the lock.
+    if (!IsFrameSafeStr(pc) || !IsFrameSafeStr(epc) || !IsFrameSafeStr(szTagUser) ||
+        (lockFlag == 1 && !IsFrameSafeStr(password))) {
+        return kTextRefused;
+    }
     return Refill(list, [&](CRFIDList& fresh) {
         CommandWriter<kCommandBufferSize> out(fresh);
         bool built;
@@ -291,7 +297,7 @@ int MakeRFIDCommand(CRFIDList& list, const char* szTagPC, const char* szTagEPC, 
                     out.Append("{XB02;0000,0000,r,T24,G2,L00,B03|}");
         }
         built = built && out.Append("{RB02;%s|}", OrEmpty(szTagUser));
-        return built ? 1 : kTextTooLong;
+        return built ? 1 : kTextRefused;
     });
 }
 

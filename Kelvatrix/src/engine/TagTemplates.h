@@ -1,6 +1,6 @@
 // The builders of a tag's printer commands: label setup, RFID write, the
 // layouts A and E, and the issue command. They fill command lists and send
-// nothing. Each returns 1 when it built its commands, or kTextTooLong when a
+// nothing. Each returns 1 when it built its commands, or kTextRefused when a
 // command would not fit into its buffer; then the list keeps what it held.
 #pragma once
 
@@ -22,7 +22,9 @@ int MakeIssueCommand(CIssueList& list, const SETUP_FORM& form);
 
 // Refills the RFID list with the EPC write, the lock and the user-memory write.
 // `lockFlag` 1 writes with the password and locks, any other value without. An
-// absent text counts as empty; the caller has checked the texts beforehand.
+// absent text counts as empty; the caller has checked the texts beforehand. The
+// texts go out unconverted: one that is not frame-safe (IsFrameSafeStr) is
+// refused like one too long for its buffer.
 int MakeRFIDCommand(CRFIDList& list, const char* szTagPC, const char* szTagEPC, const char* szTagUser,
                     const char* szPassWord, int lockFlag);
 
@@ -44,6 +46,7 @@ struct TagFields {
 
 // Refill the data list with layout A or E: tag kind 8 the hang-tag form, 5 and
 // 7 the label form; any other kind draws no lines and prints the label form's
-// fields.
+// fields. A field printed unconverted (layout E's management number and price)
+// whose text is not frame-safe (IsFrameSafeStr) refuses the whole layout.
 int MakeLayoutA(CDataList& list, int tagKind, const TagFields& fields);
 int MakeLayoutE(CDataList& list, int tagKind, const TagFields& fields);

@@ -4,6 +4,7 @@
 #include "ControlHost.h"
 #include "Eventually.h"
 #include "PrinterSim.h"
+#include "TagTemplates.h"
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,19 @@ TEST_F(ControlPrinterTest, AnAbsentFieldIsLeftOutAndAnEmptyOnePrintedEmpty) {
     const auto [job, length] = PrintWithArticleName(host, Arg(L""));
     EXPECT_EQ(static_cast<long>(job.size()), length);
     EXPECT_NE(job.find("{PC007;0170,0190,2,2,51,-01,00,B,+0000000000|}{RC007;|}"), std::string::npos);
+    host.CallBool(L"ClosePrinter", {Arg(2)});
+}
+
+TEST_F(ControlPrinterTest, AnInjectedIssueCommandIsRefusedAndNothingIsSent) {
+    ControlHost host;
+    ASSERT_TRUE(Open(host));
+    const size_t before = test::PrinterReceived("tcp").size();
+    EXPECT_EQ(host.CallLong(L"PrintDataTagE", {Arg(L"A1|}{XS;I,0001,0002C3101|}"), Arg(L"10"), Arg(L"N"),
+                                               Arg(L"D"), Arg(L"S"), Arg(L"NOTE"), Arg(L"E")}),
+              kTextRefused);
+    // The status request is the next thing the printer receives.
+    EXPECT_EQ(host.CallLong(L"CheckPrinter"), 255);
+    EXPECT_EQ(test::PrinterReceived("tcp").substr(before), "{WS|}");
     host.CallBool(L"ClosePrinter", {Arg(2)});
 }
 

@@ -15,6 +15,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -131,7 +132,7 @@ TEST_F(ControlTest, PrintSetupTagRefusesRfidDataTooLongForItsBufferAndDropsTheOl
     const std::wstring huge(5000, L'A');
     EXPECT_EQ(host.CallLong(L"PrintSetupTag",
                             {Arg(5), Arg(L"3000"), Arg(huge.c_str()), Arg(L"USER"), Arg(L""), Arg(0)}),
-              kTextTooLong);
+              kTextRefused);
     EXPECT_EQ(host.Control().m_TagCommand.RFIDList().GetCount(), 0) << "no earlier tag's EPC may go out";
     EXPECT_EQ(host.Control().m_TagCommand.m_nTagKind, 8);
 }
@@ -172,8 +173,119 @@ TEST_F(ControlTest, PrintDataTagRefusesATextTooLongForItsBuffer) {
     const std::wstring huge(3000, L'X'); // doubled by the two-byte font
     EXPECT_EQ(host.CallLong(L"PrintDataTagE", {Arg(L"A1"), Arg(L"1"), Arg(huge.c_str()), Arg(L"D"), Arg(L"S"),
                                                Arg(L"N"), Arg(L"E")}),
-              kTextTooLong);
+              kTextRefused);
     EXPECT_EQ(log.Text(), "") << "nothing was sent, so nothing is logged";
+}
+
+// Whether a command text is a run of whole commands: each "{" opens one that
+// "|}" closes, with no frame character between.
+bool FramesIntact(const std::string& text) {
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t end = text.find("|}", at);
+        if (text[at] != '{' || end == std::string::npos ||
+            text.substr(at + 1, end - at - 1).find_first_of("{|}") != std::string::npos) {
+            return false;
+        }
+        at = end + 2;
+    }
+    return true;
+}
+
+// The message of the last log line that a tail holds.
+std::string LastLoggedMessage(const test::SysLogTail& log) {
+    const std::string text = log.Text();
+    const size_t start = text.rfind("MSG : ");
+    if (start == std::string::npos) {
+        return {};
+    }
+    return text.substr(start + 6, text.find("\r\r\n", start) - start - 6);
+}
+
+TEST_F(ControlTest, TextsSentUnconvertedRefuseFrameAndControlCharacters) {
+    // Every argument passed as text (numbers too: the control converts them).
+    // `raw` marks a text that reaches the printer unconverted; the others are
+    // numbers, or texts converted to the two-byte font, or not sent at all.
+    struct Argument {
+        std::wstring value;
+        bool isText;
+        bool raw;
+    };
+    struct Method {
+        const wchar_t* name;
+        std::vector<Argument> arguments;
+    };
+    const Method methods[] = {
+        {L"PrintSetupTag",
+         {{L"5", false, false},
+          {L"3000", true, true},
+          {L"EPC", true, true},
+          {L"USER", true, true},
+          {L"PW", true, true},
+          {L"1", false, false}}},
+        // Without the lock the password is not sent.
+        {L"PrintSetupTag",
+         {{L"5", false, false},
+          {L"3000", true, true},
+          {L"EPC", true, true},
+          {L"USER", true, true},
+          {L"PW", true, false},
+          {L"0", false, false}}},
+        {L"PrintDataTagA",
+         {{L"A1", true, false},
+          {L"10", true, false},
+          {L"N", true, false},
+          {L"D", true, false},
+          {L"S", true, false},
+          {L"E", true, false}}},
+        {L"PrintDataTagE",
+         {{L"A1", true, true},
+          {L"10", true, true},
+          {L"N", true, false},
+          {L"D", true, false},
+          {L"S", true, false},
+          {L"NOTE", true, false},
+          {L"E", true, false}}},
+    };
+    const std::wstring breakers[] = {L"{", L"|", L"}", L"\x01", L"\t", L"\n", L"\r", L"\x1F", L"\x7F"};
+
+    ControlHost host;
+    for (const Method& method : methods) {
+        for (size_t index = 0; index < method.arguments.size(); ++index) {
+            if (!method.arguments[index].isText) {
+                continue;
+            }
+            for (const std::wstring& breaker : breakers) {
+                const Argument& changed = method.arguments[index];
+                const std::wstring text = L"A" + breaker + L"1";
+                SCOPED_TRACE(ControlHost::Narrow(method.name) + " argument " + std::to_string(index + 1) +
+                             " with character " + std::to_string(static_cast<int>(breaker[0])));
+                std::vector<Arg> args;
+                for (const Argument& argument : method.arguments) {
+                    args.emplace_back(&argument == &changed ? text.c_str() : argument.value.c_str());
+                }
+                const bool setup = std::wstring(method.name) == L"PrintSetupTag";
+                const test::SysLogTail log;
+                const long result = host.CallLong(method.name, std::move(args));
+                if (changed.raw) {
+                    EXPECT_EQ(result, kTextRefused);
+                    EXPECT_EQ(log.Text(), "") << "nothing is sent, so nothing is logged";
+                    if (setup) {
+                        EXPECT_EQ(host.Control().m_TagCommand.RFIDList().GetCount(), 0)
+                            << "a refused setup leaves no RFID write behind";
+                    }
+                } else if (setup) {
+                    EXPECT_EQ(result, 20) << "accepted; no printer to answer";
+                    char rfid[kCommandBufferSize] = {};
+                    ASSERT_EQ(host.Control().m_TagCommand.RFIDList().GetString(rfid, sizeof rfid), 1);
+                    EXPECT_TRUE(FramesIntact(rfid)) << rfid;
+                } else {
+                    EXPECT_GT(result, 0);
+                    EXPECT_TRUE(FramesIntact(LastLoggedMessage(log))) << LastLoggedMessage(log);
+                }
+            }
+        }
+    }
 }
 
 TEST_F(ControlTest, PrintCommTagWithoutPrinter) {

@@ -98,7 +98,7 @@ TEST(CommandListTest, GetStringRefusesTextsThatLeaveNoRoomForTheTerminator) {
         int length;
         int expected;
     };
-    for (const Case& c : {Case{4094, 1}, Case{4095, 1}, Case{4096, kTextTooLong}, Case{6000, kTextTooLong}}) {
+    for (const Case& c : {Case{4094, 1}, Case{4095, 1}, Case{4096, kTextRefused}, Case{6000, kTextRefused}}) {
         CDataList list;
         list.AddCommand(std::string(c.length - 10, 'a').c_str());
         list.AddCommand(std::string(10, 'b').c_str());
@@ -166,7 +166,7 @@ TEST(TagCommandTest, TotalStringRefusesWhatWouldNotFitWithItsTerminator) {
         int length;
         int expected;
     };
-    for (const Case& c : {Case{4095, 1}, Case{4096, kTextTooLong}}) {
+    for (const Case& c : {Case{4095, 1}, Case{4096, kTextRefused}}) {
         CTagCommand tag;
         const int quarter = c.length / 4;
         tag.FormatList().AddCommand(std::string(quarter, 'f').c_str());
@@ -237,8 +237,13 @@ INSTANTIATE_TEST_SUITE_P(
                                      "\xC7\xB0\xC9\xA1\xC9\xA1\xC9\xA1\xC9\xA1\xB8\xED", 8},
                       DoubleByteCase{"ByteEightyIsSingle", "\x80", "\xC9\x01", 1},
                       DoubleByteCase{"ByteEightyOneLeads", "\x81\x41", "\x81\x41", 2},
-                      // 0x7F gives 0xC9 0x00: anything reading the result as text stops there.
-                      DoubleByteCase{"DeleteGivesZero", "\x7F", std::string("\xC9\x00", 2), 1},
+                      // 0x7F would give 0xC9 0x00: it ends the text, and no lone
+                      // 0xC9 is left before the terminator.
+                      DoubleByteCase{"DeleteEndsTheText",
+                                     "AB\x7F"
+                                     "CDEF",
+                                     "\xC9\xC2\xC9\xC3", 7},
+                      DoubleByteCase{"OnlyDelete", "\x7F", "", 1},
                       DoubleByteCase{"LoneLeadByteAtEndIsDropped", "A\xB0", "\xC9\xC2", 2},
                       DoubleByteCase{"OnlyALoneLeadByte", "\xB0", "", 1}),
     [](const ::testing::TestParamInfo<DoubleByteCase>& info) { return std::string(info.param.name); });
@@ -251,17 +256,18 @@ TEST(ToDoubleByteStrLimitTest, RefusesWhatWouldNotFitWithATerminator) {
     };
     const Case cases[] = {
         {std::string(2047, 'a'), 4096, 2047},         // 4094 bytes and the terminator
-        {std::string(2048, 'a'), 4096, kTextTooLong}, // 4096 bytes, no room left
+        {std::string(2048, 'a'), 4096, kTextRefused}, // 4096 bytes, no room left
         {std::string(3, 'a'), 7, 3},                  // 6 bytes and the terminator
-        {std::string(3, 'a'), 6, kTextTooLong},
-        {"ab\xB0", 5, 3}, // the dropped lead byte needs no room
-        {"\xB0\xA1\xB0\xA1", 4, kTextTooLong},
+        {std::string(3, 'a'), 6, kTextRefused},
+        {"ab\xB0", 5, 3},                            // the dropped lead byte needs no room
+        {"a\x7F" + std::string(3000, 'a'), 3, 3002}, // nor what follows a DEL
+        {"\xB0\xA1\xB0\xA1", 4, kTextRefused},
     };
     for (const Case& c : cases) {
         GuardedBuffer out(c.capacity);
         EXPECT_EQ(ToDoubleByteStr(c.text.c_str(), out.data(), out.capacity()), c.expected) << c.text.size();
         EXPECT_TRUE(out.GuardIntact());
-        if (c.expected == kTextTooLong) {
+        if (c.expected == kTextRefused) {
             EXPECT_EQ(out.Text(), "") << "a refused conversion writes nothing";
         }
     }

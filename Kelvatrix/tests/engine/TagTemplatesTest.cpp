@@ -177,7 +177,7 @@ TEST(MakeRFIDCommandTest, TooLongCommandIsRefusedAndTheListKept) {
         list.AddCommand("{RB02;before|}");
         EXPECT_EQ(
             MakeRFIDCommand(list, c.pc.c_str(), c.epc.c_str(), c.user.c_str(), c.password.c_str(), c.lock),
-            kTextTooLong);
+            kTextRefused);
         EXPECT_EQ(TextOf(list), "{RB02;before|}");
     }
 }
@@ -393,8 +393,8 @@ TEST(LayoutTest, FieldTextsThatWouldNotFitAreRefusedAndTheListKept) {
         int expected;
     };
     const Case cases[] = {
-        {MakeLayoutA, 2043, 1}, {MakeLayoutA, 2044, kTextTooLong}, {MakeLayoutA, 5000, kTextTooLong},
-        {MakeLayoutE, 4086, 1}, {MakeLayoutE, 4087, kTextTooLong},
+        {MakeLayoutA, 2043, 1}, {MakeLayoutA, 2044, kTextRefused}, {MakeLayoutA, 5000, kTextRefused},
+        {MakeLayoutE, 4086, 1}, {MakeLayoutE, 4087, kTextRefused},
     };
     for (const Case& c : cases) {
         TagFields fields = kFields;
