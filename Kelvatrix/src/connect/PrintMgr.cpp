@@ -90,7 +90,7 @@ int CPrintMgr::CloseConnect() {
         }
         served = conn->m_nConnected == 1;
         conn->m_nConnected = 0;
-        closeWaitMs = conn->m_nTimeOut * 1000;
+        closeWaitMs = conn->TimeOutMs();
         if (!served) {
             // Its open failed or has not returned. Given up in the same step:
             // an open that succeeds later then finds it given up and never

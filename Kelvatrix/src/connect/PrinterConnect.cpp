@@ -1,11 +1,16 @@
 #include "PrinterConnect.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 CPrinterConnect::CPrinterConnect() : m_nTimeOut(2), m_nConnKind(0), m_nConnected(0), m_szRecvBuf{} {}
 
 CPrinterConnect::~CPrinterConnect() = default;
+
+int CPrinterConnect::TimeOutMs() const {
+    return static_cast<int>(std::clamp<long long>(m_nTimeOut * 1000LL, 0, INT_MAX));
+}
 
 int CPrinterConnect::Open() {
     return 0;

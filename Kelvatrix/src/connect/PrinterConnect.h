@@ -39,6 +39,11 @@ public:
     // the old or the new content, never a mix. Copies min(nSize, 4096) bytes.
     void CopyRecvBuffer(char* pOut, int nSize) const;
 
+    // The time-out in milliseconds, as every wait of the connection and its
+    // users takes it: 0 for a negative m_nTimeOut, and one too large for
+    // milliseconds in an int held at the largest (about 24 days).
+    int TimeOutMs() const;
+
     int m_nTimeOut;   // seconds
     int m_nConnKind;  // kConnKind*, set by the creator
     int m_nConnected; // 1 while a print manager serves the open connection

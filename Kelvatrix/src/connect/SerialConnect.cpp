@@ -214,7 +214,7 @@ void CSerialConnect::WaitForSerialEvent() {
 }
 
 DWORD CSerialConnect::ReadQueued(char* pBuffer, DWORD nCount) {
-    const kelvatrix::clock::Deadline deadline(m_nTimeOut * 1000);
+    const kelvatrix::clock::Deadline deadline(TimeOutMs());
     DWORD total = 0;
     while (total < nCount && !deadline.passed() && !m_bClosing) {
         DWORD got = 0;

@@ -11,7 +11,8 @@ constexpr int kPollMs = 50;
 
 } // namespace
 
-CTCPConnect::CTCPConnect() : m_hSocket(0), m_szIPAddr{}, m_nTcpPort(0), m_bSocketsStarted(false) {
+CTCPConnect::CTCPConnect()
+    : m_hSocket(0), m_szIPAddr{}, m_nTcpPort(0), m_bSocketsStarted(false), m_bGone(false) {
     WSADATA data;
     m_bSocketsStarted = WSAStartup(MAKEWORD(1, 1), &data) == 0;
 }
@@ -44,6 +45,7 @@ int CTCPConnect::Open() {
     {
         std::unique_lock<std::shared_mutex> guard(m_handleLock);
         m_hSocket = hSocket;
+        m_bGone = false;
     }
     if (hSocket == INVALID_SOCKET) {
         return 0;
@@ -51,34 +53,50 @@ int CTCPConnect::Open() {
     u_long nonBlocking = 1;
     ioctlsocket(hSocket, FIONBIO, &nonBlocking);
 
-    const kelvatrix::clock::Deadline deadline(m_nTimeOut * 1000);
+    const kelvatrix::clock::Deadline deadline(TimeOutMs());
     connect(hSocket, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    // The socket stays until Close or the destructor, also when this fails.
     while (!deadline.passed()) {
-        if (ConnectionStands()) {
+        switch (CheckConnect()) {
+        case ConnectState::Standing:
             return 1;
+        case ConnectState::Failed:
+            return 0;
+        case ConnectState::Pending:
+            break;
         }
         kelvatrix::clock::sleepMs(kPollMs);
     }
-    return 0; // the socket stays until Close or the destructor
+    return 0;
 }
 
-bool CTCPConnect::ConnectionStands() const {
-    // A connect under way makes the socket writable once it stands; its
-    // pending error tells a standing connection from a refused one, which
-    // some stacks also report as writable.
+CTCPConnect::ConnectState CTCPConnect::CheckConnect() const {
+    // A connect under way makes the socket writable once it stands, and shows
+    // in the exception set when it failed; the pending error tells the two
+    // apart, as some stacks report a refused connect as writable too.
     fd_set writable;
+    fd_set failed;
     FD_ZERO(&writable);
+    FD_ZERO(&failed);
     FD_SET(m_hSocket, &writable);
+    FD_SET(m_hSocket, &failed);
     timeval noWait{0, 0};
-    if (select(0, nullptr, &writable, nullptr, &noWait) != 1) {
-        return false;
+    if (select(0, nullptr, &writable, &failed, &noWait) < 1) {
+        return ConnectState::Pending;
     }
     int error = 0;
     int size = sizeof error;
-    if (getsockopt(m_hSocket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size) != 0) {
-        return false;
+    if (getsockopt(m_hSocket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size) != 0 ||
+        error != 0 || !FD_ISSET(m_hSocket, &writable)) {
+        return ConnectState::Failed;
     }
-    return error == 0;
+    return ConnectState::Standing;
+}
+
+void CTCPConnect::NoteFailure(int error) {
+    if (error != WSAEWOULDBLOCK) {
+        m_bGone = true;
+    }
 }
 
 int CTCPConnect::Close() {
@@ -92,19 +110,23 @@ int CTCPConnect::Close() {
 
 int CTCPConnect::Write(const char* pData, int nLength) {
     std::shared_lock<std::shared_mutex> guard(m_handleLock);
-    if (!pData || !HasSocket() || nLength <= 0) {
+    if (!pData || !HasSocket() || nLength <= 0 || m_bGone) {
         return 0;
     }
-    const kelvatrix::clock::Deadline deadline(m_nTimeOut * 1000);
+    const kelvatrix::clock::Deadline deadline(TimeOutMs());
     int total = 0;
     while (!deadline.passed()) {
         const int sent = send(m_hSocket, pData + total, nLength - total, 0);
+        if (sent == SOCKET_ERROR) {
+            NoteFailure(WSAGetLastError());
+        }
         kelvatrix::clock::sleepMs(kPollMs);
-        // A failed send (would-block included) moves no bytes; try again until the deadline.
+        // A full buffer moves no bytes and is tried again until the deadline;
+        // a connection that is gone takes nothing more.
         if (sent > 0) {
             total += sent;
         }
-        if (total >= nLength) {
+        if (total >= nLength || m_bGone) {
             break;
         }
     }
@@ -117,10 +139,22 @@ int CTCPConnect::Read(char* pBuffer, int nLength) {
         return 0;
     }
     u_long waiting = 0;
-    if (ioctlsocket(m_hSocket, FIONREAD, &waiting) != 0 || waiting == 0) {
+    if (ioctlsocket(m_hSocket, FIONREAD, &waiting) != 0) {
         return 0;
     }
-    const kelvatrix::clock::Deadline deadline(m_nTimeOut * 1000);
+    if (waiting == 0) {
+        // A look that takes nothing: 0 bytes is the printer's close, an error
+        // other than "nothing yet" a reset.
+        char probe = 0;
+        const int peeked = recv(m_hSocket, &probe, 1, MSG_PEEK);
+        if (peeked == 0) {
+            NoteFailure(0);
+        } else if (peeked == SOCKET_ERROR) {
+            NoteFailure(WSAGetLastError());
+        }
+        return 0;
+    }
+    const kelvatrix::clock::Deadline deadline(TimeOutMs());
     // More than the caller's buffer holds stays waiting for the next read.
     const int count = static_cast<int>(std::min<u_long>(waiting, static_cast<u_long>(nLength)));
     int total = 0;
@@ -128,6 +162,7 @@ int CTCPConnect::Read(char* pBuffer, int nLength) {
         const int got = recv(m_hSocket, pBuffer + total, count - total, 0);
         // An error moves no bytes and a 0 means the peer closed: nothing more comes now.
         if (got <= 0) {
+            NoteFailure(got == 0 ? 0 : WSAGetLastError());
             break;
         }
         total += got;

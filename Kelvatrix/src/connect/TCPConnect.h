@@ -6,6 +6,8 @@
 
 #include <winsock2.h>
 
+#include <atomic>
+
 class CTCPConnect : public CPrinterConnect {
 public:
     static constexpr int kAddressSize = 16; // 15 characters and the terminator
@@ -21,11 +23,17 @@ public:
     // than cut into another address. Nothing happens for a null text.
     void SetAddress(const char* pszIPAddr, int nTcpPort);
 
+    // 1 once the connection stands; 0 at the deadline, or at once when the
+    // printer refuses it.
     int Open() override;
     int Close() override;
-    // Bytes sent before the deadline; 0 when nothing was sent.
+    // Bytes sent before the deadline; 0 when nothing was sent. A connection
+    // that is known to be gone (the printer closed or reset it) sends nothing
+    // and returns 0 at once, and a send that fails other than for a full
+    // buffer ends the write.
     int Write(const char* pData, int nLength) override;
-    // Takes what the socket announces as waiting, at most nLength bytes.
+    // Takes what the socket announces as waiting, at most nLength bytes. With
+    // nothing waiting it notes whether the printer has closed the connection.
     int Read(char* pBuffer, int nLength) override;
 
     SOCKET m_hSocket; // 0 after construction and after Close; INVALID_SOCKET when creating failed
@@ -33,9 +41,16 @@ public:
     int m_nTcpPort;
 
 private:
+    enum class ConnectState { Pending, Standing, Failed };
+
     bool HasSocket() const { return m_hSocket != 0 && m_hSocket != INVALID_SOCKET; }
-    // True once the connection started by Open stands and can carry data.
-    bool ConnectionStands() const;
+    // Where the connection started by Open is: under way, standing (it can
+    // carry data) or failed (refused, unreachable).
+    ConnectState CheckConnect() const;
+    // Notes that the printer closed or reset the connection when a send or
+    // receive failed with `error` (0: the printer closed its end).
+    void NoteFailure(int error);
 
     bool m_bSocketsStarted;
+    std::atomic<bool> m_bGone; // the printer closed or reset the open connection
 };

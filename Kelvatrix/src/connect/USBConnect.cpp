@@ -161,7 +161,7 @@ int CUSBConnect::Read(char* pBuffer, int nLength) {
     std::shared_lock<std::shared_mutex> guard(m_handleLock);
     if (pBuffer && nLength > 0 && m_hDevice) {
         const DWORD limit = static_cast<DWORD>(std::min(nLength, kMaxReadBytes));
-        const DWORD waitMs = static_cast<DWORD>(kelvatrix::clock::scaledMs(m_nTimeOut * 1000));
+        const DWORD waitMs = static_cast<DWORD>(kelvatrix::clock::timeoutMs(TimeOutMs()));
         Transfer(false, pBuffer, limit, waitMs, &count);
 
         // The buffer as text, up to its terminator or its end.

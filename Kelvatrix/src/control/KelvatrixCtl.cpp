@@ -12,8 +12,6 @@
 
 #include <comcat.h>
 
-#include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -557,8 +555,7 @@ long CKelvatrixCtrl::CheckPrinter() {
     m_PrintMgr.Write("{WS|}", 5);
 
     char holder[3] = {};
-    const long long waitMs = std::clamp<long long>(connect->m_nTimeOut * 1000LL, 0, INT_MAX);
-    const kelvatrix::clock::Deadline deadline(static_cast<int>(waitMs));
+    const kelvatrix::clock::Deadline deadline(connect->TimeOutMs());
     while (!deadline.passed()) {
         ReadStatusBytes(holder);
         if (holder[0] != '\0') {

@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 
 namespace kelvatrix::clock {
@@ -11,15 +14,7 @@ namespace {
 double readScale() {
     char text[64] = {};
     const DWORD length = GetEnvironmentVariableA(kScaleVariable, text, sizeof text);
-    if (length == 0 || length >= sizeof text) {
-        return 1.0;
-    }
-    char* end = nullptr;
-    const double value = std::strtod(text, &end);
-    if (end == text || value < 0.0) {
-        return 1.0;
-    }
-    return value;
+    return length < sizeof text ? parseScale(text) : 1.0;
 }
 
 // Milliseconds of the performance counter. The tick count would do on paper,
@@ -40,6 +35,18 @@ std::uint64_t nowMs() {
 
 } // namespace
 
+double parseScale(const char* text) {
+    if (!text || !*text) {
+        return 1.0;
+    }
+    char* end = nullptr;
+    const double value = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !std::isfinite(value) || value < 0.0) {
+        return 1.0;
+    }
+    return value;
+}
+
 double scale() {
     static const double value = readScale();
     return value;
@@ -49,14 +56,18 @@ int scaledMs(int prescribedMs) {
     if (prescribedMs <= 0) {
         return 0;
     }
-    return static_cast<int>(prescribedMs * scale() + 0.5);
+    return static_cast<int>(std::min(prescribedMs * scale() + 0.5, static_cast<double>(INT_MAX)));
+}
+
+int timeoutMs(int prescribedMs) {
+    return std::max(scaledMs(prescribedMs), std::min(prescribedMs, kShortestTimeoutMs));
 }
 
 void sleepMs(int prescribedMs) {
     Sleep(static_cast<DWORD>(scaledMs(prescribedMs)));
 }
 
-Deadline::Deadline(int prescribedMs) : m_end(nowMs() + static_cast<std::uint64_t>(scaledMs(prescribedMs))) {}
+Deadline::Deadline(int prescribedMs) : m_end(nowMs() + static_cast<std::uint64_t>(timeoutMs(prescribedMs))) {}
 
 bool Deadline::passed() const {
     return nowMs() >= m_end;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <string>
 
 namespace {
@@ -64,6 +65,27 @@ TEST(RecvBufferTest, BaseDefaults) {
     EXPECT_EQ(conn.Write("x", 1), 1);
     char buffer[4];
     EXPECT_EQ(conn.Read(buffer, 4), 1);
+}
+
+TEST(RecvBufferTest, TimeOutInMillisecondsIsHeldWithinAnInt) {
+    struct Case {
+        int seconds;
+        int ms;
+    } const cases[] = {
+        {5, 5000},
+        {0, 0},
+        {-1, 0},
+        {INT_MIN, 0},
+        {2147483, 2147483000},
+        {2147484, INT_MAX},
+        {3000000, INT_MAX},
+        {INT_MAX, INT_MAX},
+    };
+    for (const Case& c : cases) {
+        CPrinterConnect conn;
+        conn.m_nTimeOut = c.seconds;
+        EXPECT_EQ(conn.TimeOutMs(), c.ms) << c.seconds;
+    }
 }
 
 // --- serial ------------------------------------------------------------------

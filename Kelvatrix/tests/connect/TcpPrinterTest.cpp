@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <memory>
 #include <string>
 
@@ -92,6 +93,42 @@ TEST(TcpPrinterTest, PeerThatHangsUpGivesNoBytes) {
         EXPECT_EQ(conn->Read(buffer, sizeof buffer), 0);
     }
     EXPECT_EQ(RecvBuffer(*conn), std::string(CPrinterConnect::kRecvBufSize, '\0'));
+}
+
+TEST(TcpPrinterTest, AfterTheHangUpAWriteSendsNothingAndReturnsAtOnce) {
+    auto conn = NewPrinterConnection();
+    conn->m_nTimeOut = 30; // 3 s at RFID_CLOCK_SCALE=0.1
+    ASSERT_EQ(conn->Open(), 1);
+    ASSERT_EQ(conn->Write("{BYE|}", 6), 6);
+    Sleep(200); // the printer closes its end
+    char buffer[64] = {};
+    EXPECT_EQ(conn->Read(buffer, sizeof buffer), 0) << "the read that a print manager makes meanwhile";
+    const std::string before = test::PrinterReceived("tcp");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(conn->Write("{WS|}", 5), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    EXPECT_EQ(test::PrinterReceived("tcp"), before);
+}
+
+TEST(TcpPrinterTest, ARefusedConnectFailsAtOnce) {
+    auto conn = NewPrinterConnection();
+    conn->m_nTimeOut = 30;                               // 3 s at RFID_CLOCK_SCALE=0.1
+    conn->SetAddress(test::PrinterAddress().c_str(), 1); // nobody listens there
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(conn->Open(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+}
+
+TEST(TcpPrinterTest, ATimeOutTooLargeForMillisecondsStillWaits) {
+    for (const int seconds : {2147484, 3000000, INT_MAX}) {
+        SCOPED_TRACE(seconds);
+        auto conn = NewPrinterConnection();
+        conn->m_nTimeOut = seconds;
+        EXPECT_EQ(conn->TimeOutMs(), INT_MAX);
+        ASSERT_EQ(conn->Open(), 1);
+        EXPECT_EQ(conn->Write("{WS|}", 5), 5);
+        EXPECT_EQ(ReadAtLeast(*conn, kStatusReply.size()), kStatusReply);
+    }
 }
 
 TEST(TcpPrinterTest, LargeWriteArrivesWholeAndInOrder) {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <string>
 #include <vector>
 
@@ -47,6 +49,24 @@ TEST_F(ControlPrinterTest, CheckPrinterWithoutReplyGives20AfterTheTimeOut) {
     EXPECT_GE(GetTickCount() - start, 400u);
     ASSERT_FALSE(PrinterRequests().empty());
     EXPECT_EQ(PrinterRequests().back().bytes, "{WS|}");
+    EXPECT_TRUE(host.CallBool(L"ClosePrinter", {Arg(2)}));
+}
+
+TEST_F(ControlPrinterTest, CheckPrinterAfterThePrinterHungUpGives20AfterOneTimeOut) {
+    ControlHost host;
+    host.Control().m_SetupInfo.m_FormInfo.nTimeOut = 20; // 2 s at RFID_CLOCK_SCALE=0.1
+    const int closes = CountPrinterEvents("close");
+    ASSERT_TRUE(Open(host));
+    // The script's first command makes the printer hang up.
+    EXPECT_EQ(host.CallLong(L"PrintCommTag", {Arg(L"{Z0|}")}), 5);
+    ASSERT_TRUE(test::Eventually([&] { return CountPrinterEvents("close") == closes + 1; }));
+    host.CallLong(L"PrintCommTag", {Arg(L"{Z1|}")});
+
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(host.CallLong(L"CheckPrinter"), 20);
+    const DWORD elapsed = GetTickCount() - start;
+    EXPECT_GE(elapsed, 1800u) << "the reply is awaited for the whole time-out";
+    EXPECT_LT(elapsed, 3000u) << "the status request is not retried on a connection that is gone";
     EXPECT_TRUE(host.CallBool(L"ClosePrinter", {Arg(2)}));
 }
 
@@ -149,6 +169,33 @@ TEST_F(ControlPrinterTest, AnInjectedIssueCommandIsRefusedAndNothingIsSent) {
     EXPECT_EQ(host.CallLong(L"CheckPrinter"), 255);
     EXPECT_EQ(test::PrinterReceived("tcp").substr(before), "{WS|}");
     host.CallBool(L"ClosePrinter", {Arg(2)});
+}
+
+TEST_F(ControlPrinterTest, LargeAndNegativeTimeOuts) {
+    struct Case {
+        int seconds;
+        bool opens;
+        long status;
+    } const cases[] = {
+        // Beyond 2,147,483 s the milliseconds would overflow an int; such a
+        // time-out waits as long as a deadline can.
+        {2147484, true, 255},
+        {3000000, true, 255},
+        {INT_MAX, true, 255},
+        // A negative time-out gives no time at all: nothing opens, and no reply is awaited.
+        {-1, false, 20},
+        {INT_MIN, false, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        ControlHost host;
+        host.Control().m_SetupInfo.m_FormInfo.nTimeOut = c.seconds;
+        const DWORD start = GetTickCount();
+        EXPECT_EQ(Open(host), c.opens);
+        EXPECT_EQ(host.CallLong(L"CheckPrinter"), c.status);
+        EXPECT_LT(GetTickCount() - start, 3000u);
+        EXPECT_TRUE(host.CallBool(L"ClosePrinter", {Arg(2)}));
+    }
 }
 
 TEST_F(ControlPrinterTest, OpenPrinterWhereNothingListensFails) {
