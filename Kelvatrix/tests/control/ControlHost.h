@@ -3,12 +3,14 @@
 #pragma once
 
 #include "ClassFactory.h"
+#include "Eventually.h"
 #include "KelvatrixCtl.h"
 
 #include <gtest/gtest.h>
 
 #include <oleauto.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -128,5 +130,33 @@ private:
     IDispatch* m_dispatch = nullptr;
     CKelvatrixCtrl* m_control = nullptr;
 };
+
+// A host's road for one tag over the connection of kind `connKind` that
+// OpenPrinter opened, against a printer that answers the first status request
+// "head open" (06) and the next one ready: PrintSetupTag gives 50,
+// PrintDataTagA sends the tag, CheckPrinter gives 255, ClosePrinter. By then
+// the printer, whose bytes so far `received` gives, has had the status
+// request, the tag's whole command text with its RFID write and issue
+// command, and the status request again.
+inline void IssueOneTag(ControlHost& host, long connKind, const std::function<std::string()>& received) {
+    EXPECT_EQ(
+        host.CallLong(L"PrintSetupTag", {Arg(5), Arg(L"3000"), Arg(L"EPC"), Arg(L"USER"), Arg(L""), Arg(0)}),
+        50);
+    const long length =
+        host.CallLong(L"PrintDataTagA", {Arg(L"A1"), Arg(L"10"), Arg(L"N"), Arg(L"D"), Arg(L"S"), Arg(L"E")});
+    EXPECT_EQ(host.CallLong(L"CheckPrinter"), 255);
+    EXPECT_TRUE(host.CallBool(L"ClosePrinter", {Arg(connKind)}));
+
+    ASSERT_GT(length, 0);
+    const size_t total = static_cast<size_t>(length) + 10;
+    EXPECT_TRUE(Eventually([&] { return received().size() >= total; }));
+    const std::string bytes = received();
+    ASSERT_GE(bytes.size(), total);
+    EXPECT_EQ(bytes.substr(0, 5), "{WS|}");
+    const std::string job = bytes.substr(5, static_cast<size_t>(length));
+    EXPECT_NE(job.find("{RB02;USER|}"), std::string::npos) << "the RFID setup goes with the print";
+    EXPECT_EQ(job.substr(job.size() - 22), "{XS;I,0001,0002C3101|}");
+    EXPECT_EQ(bytes.substr(5 + static_cast<size_t>(length)), "{WS|}");
+}
 
 } // namespace test

@@ -1,0 +1,64 @@
+// A USB printer for the control's USB connection under Wine, which has no USB
+// devices: a present device of the USB printer interface class whose device
+// path leads to a named pipe, and on the pipe's other end a printer that
+// records what it receives and answers each status request "{WS|}" with one
+// 13-byte status record. The device lives in the prefix's registry while the
+// stand-in lives: programs that use it, or rely on there being no USB printer,
+// take the ctest lock "usb".
+#pragma once
+
+#include <windows.h>
+
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace test {
+
+// A status record as the printer sends it over USB: SOH STX, the status (two
+// digits), type 0, remaining count 0000, "000", ETX.
+std::string StatusRecord(const std::string& status);
+
+class UsbPrinterStandIn {
+public:
+    UsbPrinterStandIn();
+    ~UsbPrinterStandIn();
+    UsbPrinterStandIn(const UsbPrinterStandIn&) = delete;
+    UsbPrinterStandIn& operator=(const UsbPrinterStandIn&) = delete;
+
+    // Empty when the device and its pipe stand; else what failed.
+    const std::string& Error() const { return m_error; }
+    const std::string& DevicePath() const { return m_devicePath; }
+
+    // The statuses of the answers to the next status requests, in order;
+    // later ones are answered "00" (ready).
+    void AnswerStatuses(std::deque<std::string> statuses);
+    // Sends bytes now, for the host's next reads.
+    bool Send(const std::string& bytes);
+    // Every byte received so far.
+    std::string Received() const;
+    // Ends the host's connection: its next write fails. The stand-in then
+    // waits for the next host.
+    void HangUp();
+
+private:
+    bool Register();
+    void Unregister();
+    void Serve();
+    bool WriteToHost(const std::string& bytes);
+    // Waits for an overlapped operation on the pipe, or for the stop.
+    bool Await(OVERLAPPED& overlapped, DWORD* done);
+
+    std::string m_error;
+    std::string m_devicePath;
+    HANDLE m_pipe = INVALID_HANDLE_VALUE;
+    HANDLE m_link = nullptr;
+    HANDLE m_stop = nullptr;
+    std::thread m_server;
+    mutable std::mutex m_lock;
+    std::string m_received;
+    std::deque<std::string> m_statuses;
+};
+
+} // namespace test
