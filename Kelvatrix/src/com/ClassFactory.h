@@ -15,7 +15,6 @@ using UpdateRegistryFn = HRESULT (*)(bool bRegister);
 
 struct CClassEntry {
     const CLSID* clsid;
-    const wchar_t* progId; // the factory's ProgID, whether or not the registry gets it
     CreateObjectFn create;
     UpdateRegistryFn updateRegistry;
 };

@@ -10,10 +10,8 @@
 namespace {
 
 const CClassEntry kClasses[] = {
-    {&CLSID_Kelvatrix, L"KELVATRIX.KelvatrixCtrl.1", &CreateComObject<CKelvatrixCtrl>,
-     &CKelvatrixCtrl::UpdateRegistry},
-    {&CLSID_KelvatrixPropPage, L"KELVATRIX.KelvatrixPropPage.1", &CreateComObject<CKelvatrixPropPage>,
-     &CKelvatrixPropPage::UpdateRegistry},
+    {&CLSID_Kelvatrix, &CreateComObject<CKelvatrixCtrl>, &CKelvatrixCtrl::UpdateRegistry},
+    {&CLSID_KelvatrixPropPage, &CreateComObject<CKelvatrixPropPage>, &CKelvatrixPropPage::UpdateRegistry},
 };
 
 // The type library as its registration knows it.

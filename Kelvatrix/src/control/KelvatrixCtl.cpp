@@ -435,9 +435,11 @@ void CKelvatrixCtrl::SetupPrinter(long, const char*, const char*) {
     if (dialog.DoModal() != IDOK) {
         return;
     }
+    // The confirmed form block counts from here on, also when its file cannot
+    // be written. The port block follows only once the form block's file was
+    // written, and then counts whether or not its own file can be.
     m_SetupInfo.SetFormInfo(&dialog.m_FormInfo);
     if (m_SetupInfo.SaveFormInfo() != 1) {
-        // The port block is not taken over either: both go together or not at all.
         WriteLogPoint(logpoint::kSetupFormSaveFailed, kSetupSaveError);
         return;
     }

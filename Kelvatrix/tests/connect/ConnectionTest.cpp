@@ -142,7 +142,7 @@ TEST(TCPConnectTest, WithoutOpenNothingMovesAndCloseKeepsZero) {
 }
 
 // This program never starts the socket library itself: the connection must.
-TEST(TCPConnectTest, NobodyListeningFailsAtTheDeadlineWithItsOwnSocket) {
+TEST(TCPConnectTest, NobodyListeningFailsToOpenWithItsOwnSocket) {
     CTCPConnect conn;
     conn.m_nTimeOut = 1;
     conn.SetAddress("127.0.0.1", 1); // nothing listens on port 1

@@ -69,8 +69,8 @@ TEST(ControlWindowsTest, AboutBoxShowsTheControlAndCloses) {
     EXPECT_EQ(V_VT(&result), VT_EMPTY) << "AboutBox returns nothing";
 }
 
-const CClassEntry kPageClass{&CLSID_KelvatrixPropPage, L"KELVATRIX.KelvatrixPropPage.1",
-                             &CreateComObject<CKelvatrixPropPage>, &CKelvatrixPropPage::UpdateRegistry};
+const CClassEntry kPageClass{&CLSID_KelvatrixPropPage, &CreateComObject<CKelvatrixPropPage>,
+                             &CKelvatrixPropPage::UpdateRegistry};
 
 TEST(ControlWindowsTest, PropertiesVerbShowsTheGeneralPage) {
     ControlHost host;

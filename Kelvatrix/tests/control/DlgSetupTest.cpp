@@ -14,6 +14,7 @@
 
 #include <commctrl.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -67,6 +68,13 @@ TEST(SuggestSetupTest, EveryRowOfTheTable) {
 
 void WhenShown(std::function<void(HWND)> steps) {
     test::WhenShown(L"환경설정", std::move(steps));
+}
+
+// A port block that leads to the simulated printer over TCP/IP.
+void PointAtThePrinter(SETUP_PORT& port) {
+    port.nKind = 2;
+    port.nTcpPort = test::PrinterTcpPort();
+    strcpy(port.szIPAddress, test::PrinterAddress().c_str());
 }
 
 class RecordingDlgSetup : public CDlgSetup {
@@ -229,9 +237,7 @@ TEST(DlgSetupTest, EnterConfirmsWithoutTakingTheControlsOver) {
 
 TEST(DlgSetupTest, SetSendsTheModuleCommandToThePrinter) {
     RecordingDlgSetup dialog;
-    dialog.m_PortInfo.nKind = 2;
-    dialog.m_PortInfo.nTcpPort = test::PrinterTcpPort();
-    strcpy(dialog.m_PortInfo.szIPAddress, test::PrinterAddress().c_str());
+    PointAtThePrinter(dialog.m_PortInfo);
     WhenShown([](HWND h) {
         SelectPage(h, 1);
         SetDlgItemTextA(h, IDC_EDIT_RETRY, "20");
@@ -246,17 +252,22 @@ TEST(DlgSetupTest, SetSendsTheModuleCommandToThePrinter) {
     EXPECT_EQ(test::PrinterReceived("tcp"), command);
 }
 
-TEST(DlgSetupTest, ResetWithoutUsbPrinterShowsConnectFailed) {
-    RecordingDlgSetup dialog;
-    // An unknown kind shows as USB, and the send reads the radios back: there
-    // is no USB printer in the prefix, so the connection fails.
-    dialog.m_PortInfo.nKind = 4;
+// Runs the dialog: "설정초기화" on the RFID page, then "취소".
+void ResetAndCancel(RecordingDlgSetup& dialog) {
     WhenShown([](HWND h) {
         SelectPage(h, 1);
         Click(h, IDC_BTN_RESET);
         Cancel(h);
     });
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+}
+
+TEST(DlgSetupTest, ResetWithoutUsbPrinterShowsConnectFailed) {
+    RecordingDlgSetup dialog;
+    // An unknown kind shows as USB, and the send reads the radios back: there
+    // is no USB printer in the prefix, so the connection fails.
+    dialog.m_PortInfo.nKind = 4;
+    ResetAndCancel(dialog);
     ASSERT_EQ(dialog.messages.size(), 1u);
     EXPECT_EQ(dialog.messages[0], L"연결실패");
 }
@@ -317,6 +328,58 @@ TEST(DlgSetupTest, SetupPrinterLogsAFailedSave) {
         EXPECT_EQ(test::FileExists(kSetupFormPath), c.formSaved);
         EXPECT_FALSE(test::FileExists(kSetupPortPath));
     }
+    test::RemoveTree("C:\\DODIRO\\SET");
+}
+
+// A send whose write moves nothing: "송신에러" and the command in the log. The
+// form block holds an empty module command, so "설정초기화" writes 0 bytes to
+// a printer that did accept the connection.
+TEST(DlgSetupTest, AWriteThatSendsNothingShowsSendErrorAndLogsTheCommand) {
+    RecordingDlgSetup dialog;
+    PointAtThePrinter(dialog.m_PortInfo);
+    std::memset(dialog.m_FormInfo.szModuleCmd, 0, sizeof dialog.m_FormInfo.szModuleCmd);
+    const test::SysLogTail log;
+    ResetAndCancel(dialog);
+    ASSERT_EQ(dialog.messages.size(), 1u);
+    EXPECT_EQ(dialog.messages[0], L"송신에러");
+    EXPECT_TRUE(log.Contains("FILE : C:\\dodiro\\src\\Kelvatrix\\DlgSetup.cpp LINE : 536 MSG : \r\r\n"))
+        << log.Text();
+    EXPECT_TRUE(log.Contains("LINE : 43 MSG : ~CPrintMgr")) << "the send's own print manager has ended";
+}
+
+// "취소" after "설정": the command went to the printer, but neither settings
+// file nor the control's blocks change.
+TEST(DlgSetupTest, CancelAfterSetKeepsBothSettingsFiles) {
+    test::RemoveTree("C:\\DODIRO\\SET");
+    CSetupInfo files;
+    files.SetDefaultForm();
+    files.SetDefaultPort();
+    PointAtThePrinter(files.m_PortInfo);
+    ASSERT_EQ(files.SaveFormInfo(), 1);
+    ASSERT_EQ(files.SavePortInfo(), 1);
+    const std::string form = test::ReadBytes(kSetupFormPath);
+    const std::string port = test::ReadBytes(kSetupPortPath);
+    const size_t before = test::PrinterReceived("tcp").size();
+
+    test::ControlHost host;
+    WhenShown([](HWND h) {
+        SetDlgItemTextA(h, IDC_EDIT_SPEED, "8");
+        SelectPage(h, 1);
+        SetDlgItemTextA(h, IDC_EDIT_RETRY, "30");
+        Click(h, IDC_BTN_SET);
+        Click(h, IDCANCEL);
+    });
+    host.Control().SetupPrinter(0, nullptr, nullptr);
+
+    const std::string command = "{Z2;3,42400300054000520+000100000000000|}{Z0|}";
+    EXPECT_TRUE(
+        test::Eventually([&] { return test::PrinterReceived("tcp").size() >= before + command.size(); }));
+    EXPECT_EQ(test::PrinterReceived("tcp").substr(before), command) << "the command was sent";
+    EXPECT_EQ(test::ReadBytes(kSetupFormPath), form);
+    EXPECT_EQ(test::ReadBytes(kSetupPortPath), port);
+    EXPECT_EQ(host.Control().m_SetupInfo.m_FormInfo.nSpeed, 3);
+    EXPECT_EQ(host.Control().m_SetupInfo.m_FormInfo.nRetry, 20);
+    EXPECT_EQ(host.Control().m_SetupInfo.m_PortInfo.nTcpPort, test::PrinterTcpPort());
     test::RemoveTree("C:\\DODIRO\\SET");
 }
 

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -20,7 +20,7 @@ std::string Le32(int value) {
     return bytes;
 }
 
-std::string Image(std::initializer_list<int> numbers, const std::string& text, size_t width) {
+std::string Image(const std::vector<int>& numbers, const std::string& text, size_t width) {
     std::string bytes;
     for (int number : numbers) {
         bytes += Le32(number);
@@ -48,9 +48,23 @@ protected:
     }
 };
 
-TEST_F(SetupInfoTest, GoldenImagesHaveTheFileSizes) {
-    EXPECT_EQ(kDefaultPortImage.size(), 28u);
-    EXPECT_EQ(kDefaultFormImage.size(), 316u);
+TEST_F(SetupInfoTest, EachFieldIsReadFromItsPlaceInTheFile) {
+    const std::vector<int> values = {1, 8, 3, 4, 5, -6, 7, -8, 9, 10, 1, 4, 13, 14, 5};
+    PutFile(kSetupFormPath, Image(values, "CMD", 256));
+    PutFile(kSetupPortPath, Image({2, 5, 9100}, "10.1.2.3", 16));
+    CSetupInfo setup;
+    ASSERT_EQ(setup.LoadFormInfo(), 1);
+    ASSERT_EQ(setup.LoadPortInfo(), 1);
+    const SETUP_FORM& f = setup.m_FormInfo;
+    const std::vector<int> fields = {f.nModel,   f.nTagForm,  f.nPitch,   f.nWidth, f.nHeight,
+                                     f.nStopPos, f.nTimeOut,  f.nDensity, f.nPosX,  f.nPosY,
+                                     f.nSensor,  f.nTagMaker, f.nRetry,   f.nPower, f.nSpeed};
+    EXPECT_EQ(fields, values);
+    EXPECT_EQ(FieldText(f.szModuleCmd), "CMD");
+    EXPECT_EQ(setup.m_PortInfo.nKind, 2);
+    EXPECT_EQ(setup.m_PortInfo.nComPort, 5);
+    EXPECT_EQ(setup.m_PortInfo.nTcpPort, 9100);
+    EXPECT_EQ(FieldText(setup.m_PortInfo.szIPAddress), "10.1.2.3");
 }
 
 TEST_F(SetupInfoTest, NewObjectHoldsZeros) {
