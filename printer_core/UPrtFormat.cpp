@@ -44,9 +44,7 @@ bool breaksCommand(QChar c) {
 // printer commands.
 void requireCommandSafe(const QString& value, const char* fieldName) {
     if (!IsCommandSafe(value))
-        throw EAppError(QStringLiteral("%1 값에 프린터 명령에 쓸 수 없는 문자({, |, } 또는 제어 문자)가 "
-                                       "있어 태그를 만들 수 없습니다.")
-                            .arg(QLatin1String(fieldName)));
+        throw EAppError(commandUnsafeMessage(QLatin1String(fieldName)));
 }
 
 // The digit of the issue command that names the sensor in use; none for a
@@ -220,6 +218,11 @@ QString buildTagText(LayoutFunction writeLayout, RawFields rawFields, int iMode,
 
 bool IsCommandSafe(const QString& value) {
     return std::none_of(value.begin(), value.end(), breaksCommand);
+}
+
+QString commandUnsafeMessage(const QString& valueName) {
+    return valueName + QStringLiteral(" 값에 프린터 명령에 쓸 수 없는 문자({, |, } 또는 제어 문자)가 있어 태그를 만들 수 "
+                                      "없습니다.");
 }
 
 QString funMake_SetupCmd() {

@@ -15,6 +15,8 @@ constexpr int ISSUE_MODE_TEST = 0;
 // "}" or control character, any of which would end, split or disturb the
 // command.
 bool IsCommandSafe(const QString& value);
+// Why a value named valueName that is not command safe makes no tag.
+QString commandUnsafeMessage(const QString& valueName);
 
 // The label setup commands from the settings: adjustment, density, clear, feed
 // adjustment and label size.

@@ -42,6 +42,9 @@ const RunProfile kProfiles[] = {
 
 // Shown when the old tag of a re-issued row could not be withdrawn.
 const QString kRemoveFailure = QStringLiteral("서버에 기존 태그 삭제 등록에 실패했습니다.");
+// Shown when a run finds no organisation code to make tag IDs with.
+const QString kNoOrganCode =
+    QStringLiteral("기관코드를 읽지 못해 태그를 발행할 수 없습니다. 공통코드(SLF001)를 확인하세요.");
 
 // Refuses a second run while one is going on, and always lets go, also when
 // an exception leaves the run.
@@ -62,6 +65,37 @@ public:
 private:
     RunHost& mHost;
     bool mEntered;
+};
+
+// The row's TAG ID and issued mark as the run found them. Until the row's
+// print job has been written, whatever ends the row (a stop, a refused value,
+// an exception) puts them back: nothing was printed, so the row keeps the tag
+// it had.
+class RowBeforeJob {
+public:
+    RowBeforeJob(TStringGrid& grid, int row)
+        : mGrid(grid), mRow(row), mTagId(grid.Cells(TagId, row)), mIssued(grid.Cells(Issued, row)) {}
+    ~RowBeforeJob() {
+        if (!mJobWritten)
+            restore();
+    }
+    RowBeforeJob(const RowBeforeJob&) = delete;
+    RowBeforeJob& operator=(const RowBeforeJob&) = delete;
+
+    void jobWritten() { mJobWritten = true; }
+    void restore() {
+        mGrid.SetCells(TagId, mRow, mTagId);
+        mGrid.SetCells(Issued, mRow, mIssued);
+    }
+    const QString& tagId() const { return mTagId; }
+    bool wasIssued() const { return !mIssued.isEmpty(); }
+
+private:
+    TStringGrid& mGrid;
+    int mRow;
+    QString mTagId;
+    QString mIssued;
+    bool mJobWritten = false;
 };
 
 void logTiming(const char* prefix, const QDateTime& since) {
@@ -97,13 +131,20 @@ private:
                                   : TPrtObj::OutPutStatusCheck(kStatusRequest, row, true);
         return mLastStatus;
     }
-    // Builds and sends the tag's print job. A job that never left (no
-    // connection, a failed write) counts like a printer that is not ready
-    // afterwards. Any job that was written may have been printed, whatever
-    // its result says (a reply too short to read gives PRT_SEND_FAIL too):
-    // the second status check judges it.
+    // Builds and sends the tag's print job; true when it was written. A row
+    // value that cannot be printed is shown and sends nothing. A job that
+    // never left (no connection, a failed write) counts like a printer that
+    // is not ready afterwards. Any job that was written may have been
+    // printed, whatever its result says (a reply too short to read gives
+    // PRT_SEND_FAIL too): the second status check judges it.
     bool printTag(int mode, int row) {
-        const QString text = mHost.procMake_PrintCmd(mode, row, mFirstTag);
+        QString text;
+        try {
+            text = mHost.procMake_PrintCmd(mode, row, mFirstTag);
+        } catch (const ERefusedRowValue& refused) {
+            mHost.showNotice(refused.message());
+            return false;
+        }
         const int result = mProfile.ex ? TPrtObj::OutPutPrintEx(text, row, true)
                                        : TPrtObj::OutPutPrint(text, row, true);
         mFirstTag = false;
@@ -122,10 +163,6 @@ private:
         mHost.setProgressPosition(mHost.progressPosition() + 1);
         mHost.setCurrentRow(row);
         ++gIssueOkCnt;
-    }
-    void restoreTag(int row, const QString& tagId, const QString& issued) {
-        mGrid.SetCells(TagId, row, tagId);
-        mGrid.SetCells(Issued, row, issued);
     }
     void clearTag(int row, bool alsoIssued) {
         mGrid.SetCells(TagId, row, QString());
@@ -156,6 +193,10 @@ void IssueRun::run() {
     }
     // Only the two layouts exist; refuse before anything is drawn or sent.
     mHost.checkTagForm();
+    if (!mHost.organCodeReady()) {
+        mHost.showNotice(kNoOrganCode);
+        return;
+    }
 
     mHost.setProgressPosition(0);
     gIssueOkCnt = 0;
@@ -186,16 +227,17 @@ void IssueRun::run() {
 IssueRun::RowResult IssueRun::issueRow(int row) {
     if (statusCheck(row) != PRT_OK)
         return RowResult::Stop;
-    const bool wasIssued = !mGrid.Cells(Issued, row).isEmpty();
+    RowBeforeJob before(mGrid, row);
     if (mHost.detailLog())
         gStartTime = QDateTime::currentDateTime();
 
-    const bool sent = printTag(ISSUE_MODE_REAL, row);
-    if (sent)
-        statusCheck(row);
+    if (!printTag(ISSUE_MODE_REAL, row))
+        return RowResult::Stop;
+    before.jobWritten();
+    statusCheck(row);
     logPrintTiming();
     if (mLastStatus != PRT_OK) {
-        if (!wasIssued)
+        if (!before.wasIssued())
             clearTag(row, true);
         return RowResult::Stop;
     }
@@ -205,29 +247,26 @@ IssueRun::RowResult IssueRun::issueRow(int row) {
 IssueRun::RowResult IssueRun::reissueRow(int row) {
     if (statusCheck(row) != PRT_OK)
         return RowResult::Stop;
+    RowBeforeJob before(mGrid, row);
     QString oldTagId;
     QString oldPurcSno;
-    const QString oldCell = mGrid.Cells(TagId, row);
-    const QString oldIssued = mGrid.Cells(Issued, row);
-    if (!Trim(oldCell).isEmpty()) {
-        oldTagId = gTagHeader + oldCell;
+    if (!Trim(before.tagId()).isEmpty()) {
+        oldTagId = gTagHeader + before.tagId();
         oldPurcSno = mGrid.Cells(PurcSno, row);
         clearTag(row, true);
     }
     if (mHost.detailLog())
         gStartTime = QDateTime::currentDateTime();
 
-    if (!printTag(ISSUE_MODE_REAL, row)) {
-        // Nothing was printed and nothing withdrawn: the row keeps its old tag.
-        restoreTag(row, oldCell, oldIssued);
+    if (!printTag(ISSUE_MODE_REAL, row))
         return RowResult::Stop;
-    }
+    before.jobWritten();
     if (!oldTagId.isEmpty()) {
         if (mHost.detailLog())
             gRemoveTime = QDateTime::currentDateTime();
         if (!mHost.funSP_TagRemoveId(oldTagId, oldPurcSno, QStringLiteral("REPRINT"))) {
             // The old tag is still registered: show it again and say so.
-            restoreTag(row, oldCell, oldIssued);
+            before.restore();
             mHost.showNotice(kRemoveFailure);
             return RowResult::Stop;
         }
@@ -260,12 +299,14 @@ IssueRun::RowResult IssueRun::testIssueRow(int row) {
     gStartTime = QDateTime::currentDateTime();
     if (statusCheck(row) != PRT_OK)
         return RowResult::Stop;
-    const bool wasIssued = !mGrid.Cells(Issued, row).isEmpty();
-    if (printTag(ISSUE_MODE_TEST, row))
-        statusCheck(row);
+    RowBeforeJob before(mGrid, row);
+    if (!printTag(ISSUE_MODE_TEST, row))
+        return RowResult::Stop;
+    before.jobWritten();
+    statusCheck(row);
     logTiming(mProfile.printTiming, gStartTime);
     if (mLastStatus != PRT_OK) {
-        if (!wasIssued)
+        if (!before.wasIssued())
             clearTag(row, false);
         return RowResult::Stop;
     }

@@ -2,9 +2,9 @@
 // The issuing runs: issue, re-issue and test issue, each on the printer front's
 // ordinary operations or on its multi-record (Ex) twins. One engine walks the
 // ticked rows; a small table says what differs between the six runs.
+#include "Errors.h"
+
 #include <QString>
-
-
 
 class TStringGrid;
 
@@ -23,6 +23,15 @@ struct RunProfile {
 
 const RunProfile& runProfile(RunKind kind, bool ex);
 
+// A value of the row in hand that no tag can be printed with, named by its
+// grid column and row. Raised by RunHost::procMake_PrintCmd before it changes
+// the row or draws a serial; the run shows it, leaves the row as it was and
+// ends with its final message.
+class ERefusedRowValue : public EAppError {
+public:
+    using EAppError::EAppError;
+};
+
 // What a run needs of the main window.
 class RunHost {
 public:
@@ -36,7 +45,8 @@ public:
     virtual void autoSizeGrid() = 0;
     virtual void showNotice(const QString& text) = 0;
     virtual bool detailLog() const = 0;
-    // The tag's command text; leaves the TAG ID in column 2.
+    // The tag's command text; leaves the TAG ID in column 2. Throws
+    // ERefusedRowValue for a row value that cannot be printed.
     virtual QString procMake_PrintCmd(int iMode, int iRow, bool bSetup) = 0;
     virtual bool funSP_TagPrint(int iRow) = 0;
     virtual bool funSP_TagRemove(int iRow, const QString& reason) = 0;
@@ -45,6 +55,10 @@ public:
     // Throws EAppError when the tag form names no layout (only the label form
     // and the hang tag exist).
     virtual void checkTagForm() const = 0;
+    // Every tag ID and EPC begins with the organisation code. Reads it again
+    // when it is missing (its reading at start may have failed); false when
+    // there is still none.
+    virtual bool organCodeReady() = 0;
     // Set for the whole length of a run: new runs and grid changes are
     // refused then, so the grid is never replaced under a running run.
     virtual bool runInProgress() const = 0;

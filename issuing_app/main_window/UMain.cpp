@@ -14,6 +14,7 @@
 #include "WorkGridView.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
@@ -728,6 +729,22 @@ void TFMain::SetRunInProgress(bool running) {
     for (QWidget* w :
          std::initializer_list<QWidget*>{Btn_Sreach, btn_Load, Btn_Set, RG_Range, Ed_Start, Ed_End})
         w->setEnabled(!running);
+    if (!running && m_closeAfterRun) {
+        // Once the run's handler has returned.
+        m_closeAfterRun = false;
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    }
+}
+
+void TFMain::closeEvent(QCloseEvent* event) {
+    // Closing frees the window, and a run uses its grid, progress bar and
+    // reporting until its final message: the close waits for the run's end.
+    if (m_runInProgress) {
+        m_closeAfterRun = true;
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 // --- CoreUi ---------------------------------------------------------------------------

@@ -131,6 +131,9 @@ public:
     // Throws EAppError unless both the tag-form box and the setting name one
     // of the two layouts.
     void checkTagForm() const;
+    // Reads the organisation code again when it is missing; false when there
+    // is still none, so that no tag is made without it.
+    bool organCodeReady();
     // The next serial from the database sequence, 12 digits.
     QString funGet_SeqNo();
     // Reports the tag of grid row iRow as issued; False when the database
@@ -142,7 +145,8 @@ public:
     // --- run guard ---------------------------------------------------------------
     // Set by a run for its whole length. While it is set, search, load,
     // look-up, range ticking and operator changes of the grid are refused, so
-    // the grid is never replaced under the run.
+    // the grid is never replaced under the run, and a close of the window
+    // waits for the run's end.
     void SetRunInProgress(bool running);
     bool RunInProgress() const { return m_runInProgress; }
 
@@ -153,6 +157,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     // The removal report; logProcName adds the re-issue's "StoredProcName" line.
@@ -168,6 +173,7 @@ private:
     void fillGridFromQuery();
 
     bool m_runInProgress = false;
+    bool m_closeAfterRun = false;
 };
 
 // The program's main window, created by the program start.

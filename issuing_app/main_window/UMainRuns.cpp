@@ -20,6 +20,8 @@
 
 #include <QComboBox>
 
+#include <utility>
+
 using namespace WorkGridCol;
 
 namespace {
@@ -56,6 +58,7 @@ public:
         return mW.funSP_TagRemoveId(tagIdWithHeader, purcSno, reason);
     }
     void checkTagForm() const override { mW.checkTagForm(); }
+    bool organCodeReady() override { return mW.organCodeReady(); }
     bool runInProgress() const override { return mW.RunInProgress(); }
     void setRunInProgress(bool running) override { mW.SetRunInProgress(running); }
 
@@ -70,6 +73,21 @@ void startRun(TFMain& w, RunKind kind) {
     const rfid::ui::WaitCursor waiting;
     MainRunHost host(w);
     runTagIssue(host, kind, exPrinter());
+}
+
+// The register texts that the layouts print as they are (the command builder
+// refuses a command character in them, naming its own field). Checked before
+// the row is changed or a serial drawn, so that the refusal names the grid
+// column and row.
+void requirePrintableCells(const TStringGrid& grid, int row) {
+    const std::pair<int, QString> printed[] = {{PurcSno, grid.Cells(PurcSno, row)},
+                                               {CatSizNo, grid.Cells(CatSizNo, row)},
+                                               {PurcYmd, formatPurchaseDate(grid.Cells(PurcYmd, row))}};
+    for (const auto& [column, text] : printed) {
+        if (!IsCommandSafe(text))
+            throw ERefusedRowValue(QString::number(row) + QStringLiteral("번째 데이타의 ") +
+                                   commandUnsafeMessage(grid.Cells(column, 0)));
+    }
 }
 
 // TFORM of the tag print: the tag-form box's item.
@@ -105,9 +123,16 @@ void TFMain::checkTagForm() const {
         throw EAppError(QStringLiteral("태그형태 설정이 올바르지 않습니다. [%1]").arg(gIni->FConfigInfo.Tag_Form));
 }
 
+bool TFMain::organCodeReady() {
+    if (Trim(gOrganCode).isEmpty())
+        procGet_CommonCode();
+    return !Trim(gOrganCode).isEmpty();
+}
+
 QString TFMain::procMake_PrintCmd(int iMode, int iRow, bool bSetup) {
     // Only two layouts exist: refuse before a serial is drawn.
     checkTagForm();
+    requirePrintableCells(*SG_List, iRow);
     const int layout = Cb_Tag_Form->currentIndex() & 0xFF;
     const int recordForm = gIni->FConfigInfo.Tag_Form & 0xFF;
 

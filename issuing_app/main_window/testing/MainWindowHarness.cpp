@@ -7,7 +7,7 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
-MainWindowHarness::MainWindowHarness() {
+MainWindowHarness::MainWindowHarness(const BeforeWindow& beforeWindow) {
     QDir(mDir.path()).mkpath(QStringLiteral("EXE"));
     qputenv("RFID_DB_DRIVER", "QPSQL");
     qputenv(rfid::ui::kMessageLogVariable, boxFile().toLocal8Bit());
@@ -32,7 +32,12 @@ MainWindowHarness::MainWindowHarness() {
     mDm = std::make_unique<TDM>();
     DM = mDm.get();
     DM->DataModuleCreate();
+    // The window's unit state as the program starts with it.
     gDetailLog = false;
+    gOrganCode.clear();
+    gOrganName.clear();
+    if (beforeWindow)
+        beforeWindow(mDb);
     mWindow = new TFMain;
     FMain = mWindow;
 }

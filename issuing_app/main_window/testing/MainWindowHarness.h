@@ -12,11 +12,15 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 class MainWindowHarness {
 public:
-    MainWindowHarness();
+    // Changes the database before the window reads it at its creation.
+    using BeforeWindow = std::function<void(rfid::testdb::TestDatabase&)>;
+
+    explicit MainWindowHarness(const BeforeWindow& beforeWindow = {});
     ~MainWindowHarness();
 
     TFMain& window() { return *mWindow; }

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -60,8 +61,10 @@ private:
 
 class IssueRunTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        harness = std::make_unique<MainWindowHarness>();
+    void SetUp() override { openWindow(); }
+    // Makes the main window on a fresh database, set up for the runs.
+    void openWindow(const MainWindowHarness::BeforeWindow& beforeWindow = {}) {
+        harness = std::make_unique<MainWindowHarness>(beforeWindow);
         window = &harness->window();
         gLocalIP = kLocalIp;
         RConfigInfo& cfg = harness->settings().FConfigInfo;
@@ -669,3 +672,158 @@ INSTANTIATE_TEST_SUITE_P(
         TimingCase{"TestIssue", 0, 0, &TFMain::Btn_Test, {"테스트발행 소요 시간_시분초.밀리초:["}},
         TimingCase{"TestIssueEx", 2, 0, &TFMain::Btn_Test, {"EX)테스트발행 소요 시간_시분초.밀리초:["}}),
     [](const ::testing::TestParamInfo<TimingCase>& info) { return std::string(info.param.name); });
+
+// The organisation code could not be read when the window was made (the
+// common-code table was out of reach).
+class OrganCodeUnreadableAtStartTest : public IssueRunTest {
+protected:
+    void SetUp() override {
+        openWindow([](rfid::testdb::TestDatabase& db) {
+            db.Exec("alter table slfanrfidcommon rename to slfanrfidcommon_away");
+        });
+    }
+};
+
+TEST_F(OrganCodeUnreadableAtStartTest, TheRunReadsItAgain) {
+    ASSERT_FALSE(boxes().isEmpty());
+    EXPECT_TRUE(boxes().first().startsWith("error\tRFID\t")); // the start's own box
+    startPrinter();
+    searchAndTick(1);
+
+    // Still out of reach: the run ends at the database's error, sending nothing.
+    click(window->Btn_Print);
+    EXPECT_TRUE(boxes().last().startsWith("error\tRFID\t"));
+    EXPECT_TRUE(printer.requests().isEmpty());
+    EXPECT_TRUE(grid().Cells(TagId, 1).isEmpty());
+
+    harness->database().Exec("alter table slfanrfidcommon_away rename to slfanrfidcommon");
+    click(window->Btn_Print);
+    EXPECT_EQ(lastBox(), "전체 1장 발행요청에 1장 성공");
+    const auto reported = calls();
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_EQ(reported[0].tagid, "05410DGJA1045000000000100001");
+    EXPECT_EQ(gOrganName, "가람시청");
+}
+
+// The common-code table holds no organisation code at all.
+class NoOrganCodeTest : public IssueRunTest {
+protected:
+    void SetUp() override {
+        openWindow([](rfid::testdb::TestDatabase& db) { db.Exec("delete from slfanrfidcommon"); });
+    }
+};
+
+TEST_F(NoOrganCodeTest, NoRunStartsAndEachSaysWhy) {
+    startPrinter();
+    searchAndTick(1, 1); // a tagged row, which a re-issue would withdraw
+    for (QPushButton* button : {window->Btn_Print, window->Btn_Reprint, window->Btn_Test}) {
+        click(button);
+        EXPECT_EQ(lastBox(), "기관코드를 읽지 못해 태그를 발행할 수 없습니다. 공통코드(SLF001)를 확인하세요.")
+            << button->text().toStdString();
+    }
+    EXPECT_TRUE(printer.requests().isEmpty());
+    EXPECT_TRUE(calls().isEmpty());
+    EXPECT_EQ(harness->database().Scalar("select is_called from seq_slfrfid_serialno"), "false");
+    EXPECT_EQ(grid().Cells(TagId, 1), "GJA1045000000000010001");
+    EXPECT_TRUE(grid().IsChecked(1));
+}
+
+// A register value that the printer command cannot carry, in the second of
+// three ticked rows.
+struct RefusedValueCase {
+    const char* name;
+    QPushButton* TFMain::*button;
+    int target; // 0 rows to tag, 1 tagged rows
+    int column;
+    const char* text;
+    const char* caption;
+    const char* finalMessage;
+    int reports; // database calls for the first row
+};
+
+void PrintTo(const RefusedValueCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RefusedValueTest : public IssueRunTest, public ::testing::WithParamInterface<RefusedValueCase> {};
+
+TEST_P(RefusedValueTest, NamesColumnAndRowAndLeavesTheRowAsItWas) {
+    const RefusedValueCase& c = GetParam();
+    startPrinter();
+    searchAndTick(3, c.target);
+    grid().SetCells(c.column, 2, QString::fromUtf8(c.text));
+    const QString tagIdBefore = grid().Cells(TagId, 2);
+    const QString issuedBefore = grid().Cells(Issued, 2);
+    click(window->*c.button);
+
+    const QStringList shown = boxes();
+    ASSERT_GE(shown.size(), 2);
+    EXPECT_EQ(shown[shown.size() - 2], "notice\tRFID\t2번째 데이타의 " + QString::fromUtf8(c.caption) +
+                                           " 값에 프린터 명령에 쓸 수 없는 문자({, |, } 또는 제어 문자)가 있어 "
+                                           "태그를 만들 수 없습니다.");
+    EXPECT_EQ(lastBox(), QString::fromUtf8(c.finalMessage));
+    EXPECT_EQ(grid().Cells(TagId, 2), tagIdBefore);
+    EXPECT_EQ(grid().Cells(Issued, 2), issuedBefore);
+    EXPECT_TRUE(grid().IsChecked(2));
+    EXPECT_TRUE(grid().IsChecked(3));
+    EXPECT_EQ(printJobs().size(), 1);
+    EXPECT_EQ(calls().size(), c.reports);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, RefusedValueTest,
+    ::testing::Values(RefusedValueCase{"IssueClassificationNumber", &TFMain::Btn_Print, 0, CatSizNo, "12|}{WS-0001",
+                                       "물품분류번호", "전체 3장 발행요청에 1장 성공", 1},
+                      RefusedValueCase{"ReissuePurchaseDate", &TFMain::Btn_Reprint, 1, PurcYmd, "{0091215",
+                                       "구입일자", "전체 3장 재발행요청에 1장 성공", 2},
+                      RefusedValueCase{"TestIssuePurchaseSerial", &TFMain::Btn_Test, 0, PurcSno, "2015\x01" "001",
+                                       "구입일련번호", "전체 3장 발행요청에 1장 성공", 0}),
+    [](const ::testing::TestParamInfo<RefusedValueCase>& info) { return std::string(info.param.name); });
+
+TEST_F(IssueRunTest, ClosingTheWindowDuringARunWaitsForItsEnd) {
+    // The multi-record checks let window events run while they wait.
+    startPrinter();
+    harness->settings().FConfigInfo.Print_Kind = 2;
+    searchAndTick(3);
+    QPointer<TFMain> alive(window);
+    QTimer::singleShot(0, window, [this] { window->close(); });
+    click(window->Btn_Print);
+
+    ASSERT_FALSE(alive.isNull());
+    EXPECT_EQ(lastBox(), "전체 3장 발행요청에 3장 성공");
+    EXPECT_EQ(printJobs().size(), 3);
+    EXPECT_EQ(calls().size(), 3);
+    for (int row = 1; row <= 3; ++row) {
+        EXPECT_EQ(grid().Cells(Issued, row), "O") << row;
+        EXPECT_FALSE(grid().IsChecked(row)) << row;
+    }
+    // The close that was asked for comes once the run is over.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+}
+
+TEST_F(IssueRunTest, ReissueWhoseConnectionDroppedKeepsTheOldTag) {
+    startPrinter();
+    searchAndTick(1, 1);
+    // The server ends the window's connection; the serial is the run's first use of it.
+    rfid::testdb::TestDatabase& db = harness->database();
+    const QString others = "from pg_stat_activity where datname = current_database() and pid <> pg_backend_pid()";
+    db.Rows("select pg_terminate_backend(pid) " + others);
+    for (int wait = 0; wait < 500 && db.Scalar("select count(*) " + others) != "0"; ++wait)
+        QTest::qWait(10);
+    click(window->Btn_Reprint);
+
+    ASSERT_FALSE(boxes().isEmpty());
+    EXPECT_TRUE(boxes().last().startsWith("error\tRFID\t"));
+    EXPECT_TRUE(printJobs().isEmpty());
+    EXPECT_TRUE(calls().isEmpty());
+    EXPECT_EQ(grid().Cells(TagId, 1), "GJA1045000000000010001");
+    EXPECT_EQ(grid().Cells(Issued, 1), "O");
+    EXPECT_TRUE(grid().IsChecked(1));
+    EXPECT_FALSE(window->RunInProgress());
+
+    // The connection comes back at the next use, and the old tag is withdrawn.
+    click(window->Btn_Reprint);
+    expectReissuedWithNewTag();
+}
