@@ -18,6 +18,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-psql libgl-dev libxkbcommon-dev fonts-nanum
   # Qt's own dialogs and buttons in Korean (qtbase_ko)
   qt6-translations-l10n
+  # the PostgreSQL stand-in's statement check
+  libpq-dev
   # spreadsheets
   libxlsxwriter-dev libzip-dev libpugixml-dev libfreexl-dev
   # database for tests and the demo

@@ -10,6 +10,8 @@
 #include <QSqlField>
 #include <QSqlQuery>
 
+#include <libpq-fe.h>
+
 namespace rfid::db {
 
 QString driverName() {
@@ -39,10 +41,14 @@ QString DescriptorPart(const QString& descriptor, const QString& name) {
     return end < 0 ? QString() : descriptor.mid(from, end - from);
 }
 
-QString QuotedStr(const QString& value) {
+QString LiteralText(const QString& value) {
     QString doubled = value;
     doubled.replace(QChar('\''), QStringLiteral("''"));
-    return "'" + doubled + "'";
+    return doubled;
+}
+
+QString QuotedStr(const QString& value) {
+    return "'" + LiteralText(value) + "'";
 }
 
 } // namespace rfid::db
@@ -134,6 +140,27 @@ double floatOf(const QVariant& value) {
 
 QString upperName(const QString& name) {
     return name.toUpper();
+}
+
+// Oracle takes one statement per call; PostgreSQL runs every statement of a
+// text sent to it, and so does the driver's own prepare, which sends a
+// PREPARE command as plain text. The server's parser decides instead: the
+// unnamed prepared statement of the protocol refuses a second statement,
+// and preparing runs nothing. Like the statement that follows it, it ends a
+// result still being read on the connection.
+void requireOneStatement(TADConnection& connection, const QString& statement) {
+    const QVariant handle = connection.Database().driver()->handle();
+    // The driver registers the handle under libpq's struct name.
+    const QByteArray type = handle.typeName();
+    if (type != "PGconn*" && type != "pg_conn*")
+        throw EDatabaseError(QStringLiteral("The PostgreSQL connection has no handle"));
+    PGconn* const pg = *static_cast<PGconn* const*>(handle.constData());
+    PGresult* const result = PQprepare(pg, "", statement.toUtf8().constData(), 0, nullptr);
+    const bool prepared = PQresultStatus(result) == PGRES_COMMAND_OK;
+    const QString message = QString::fromUtf8(PQresultErrorMessage(result));
+    PQclear(result);
+    if (!prepared)
+        connection.RaiseStatementError(QSqlError(QString(), message, QSqlError::StatementError));
 }
 
 } // namespace
@@ -240,7 +267,12 @@ void TADConnection::OpenPostgres() {
     mDb.setDatabaseName(service);
     mDb.setUserName(user);
     mDb.setPassword(password);
-    mDb.setConnectOptions("port=" + libpqValue(port) + ";connect_timeout=10");
+    // Literals are escaped by doubling apostrophes alone (LiteralText); with
+    // the server's standard_conforming_strings off a backslash would escape
+    // the apostrophe after it. The session's own setting, sent with the
+    // connect, holds from the first statement on, the driver's included.
+    mDb.setConnectOptions("port=" + libpqValue(port) +
+                          ";connect_timeout=10;options='-c standard_conforming_strings=on'");
     if (!mDb.open())
         throw EDatabaseError(errorText(mDb.lastError()));
 }
@@ -308,6 +340,8 @@ void TADQuery::Run(bool readRows) {
     mConnection.EnsureConnected();
     QSqlDatabase& db = mConnection.Database();
     mSent = isPostgres(db) ? translateForPostgres(SQL.Statement()) : SQL.Statement();
+    if (isPostgres(db))
+        requireOneStatement(mConnection, mSent);
     auto cursor = std::make_unique<QSqlQuery>(db);
     cursor->setForwardOnly(true);
     if (!cursor->exec(mSent))
@@ -416,6 +450,10 @@ void TADStoredProc::FillParams() {
     const QString name = dot < 0 ? full : full.mid(dot + 1);
     if (name.isEmpty())
         throw EDatabaseError(QStringLiteral("Stored procedure name is empty"));
+    // ".NAME" names no schema; looking the name up in the login's own schemas
+    // would call another owner's procedure and report success.
+    if (dot >= 0 && Trim(owner).isEmpty())
+        throw EDatabaseError("Stored procedure " + StoredProcName + " has no schema owner before its name");
     const TADBusyScope busy(mConnection);
     mConnection.EnsureConnected();
     if (isPostgres(mConnection.Database()))

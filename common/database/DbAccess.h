@@ -45,9 +45,14 @@ QStringList ConnectionParams(const QString& host, const QString& port, const QSt
 // an empty text when the part is missing.
 QString DescriptorPart(const QString& descriptor, const QString& name);
 
-// A text as an SQL string literal: enclosed in apostrophes, each apostrophe
-// inside doubled. Operator values that must stay visible in a statement's
-// text go in through this.
+// A text as it stands inside an SQL string literal: each apostrophe doubled,
+// nothing else changed. Right on Oracle, and on the PostgreSQL stand-in
+// because its connection turns standard_conforming_strings on for its own
+// session, whatever the server's setting, so a backslash is an ordinary
+// character there as well. Operator values that must stay visible in a
+// statement's text go in through this or QuotedStr.
+QString LiteralText(const QString& value);
+// The same enclosed in apostrophes: a whole string literal.
 QString QuotedStr(const QString& value);
 
 } // namespace rfid::db
@@ -156,6 +161,8 @@ public:
     // Runs the statement and stands on its first record; raises
     // EDatabaseError. Records are read from the database one at a time as
     // Next moves on, forward only, so a large result is never held whole.
+    // A text of several statements is refused, on PostgreSQL as on Oracle,
+    // before any of them runs.
     void Open();
     // Runs a statement that returns no rows.
     void ExecSQL();
@@ -220,7 +227,8 @@ public:
     QString StoredProcName;
 
     // Replaces the parameter list by the database's description of the
-    // procedure; raises EDatabaseError when it does not exist.
+    // procedure; raises EDatabaseError when it does not exist, and when the
+    // name has an owner part before its dot that is empty (".NAME").
     void FillParams();
     void Prepare();
     void Unprepare();

@@ -1,5 +1,6 @@
 #include "ExcelLookup.h"
 
+#include "DbAccess.h"
 #include "Trim.h"
 
 // Sent and logged exactly as written, runs of blanks included.
@@ -26,11 +27,9 @@ QString SerialLookupKey(const QString& cellText) {
 }
 
 QString SerialLookupStatement(const QString& cellText) {
-    // The key has no apostrophe left; doubling keeps the literal closed
+    // The key has no apostrophe left; quoting keeps the literal closed
     // should that ever change.
-    QString key = SerialLookupKey(cellText);
-    key.replace(QStringLiteral("'"), QStringLiteral("''"));
-    return kSerialLookupHead + u'\'' + key + u'\'';
+    return kSerialLookupHead + rfid::db::QuotedStr(SerialLookupKey(cellText));
 }
 
 QString DisposalMessage(const QString& chgCode, const QString& cellText) {

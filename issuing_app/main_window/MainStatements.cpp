@@ -1,5 +1,6 @@
 #include "MainStatements.h"
 
+#include "DbAccess.h"
 #include "Trim.h"
 
 const QString kOrganCodeStatement =
@@ -22,12 +23,6 @@ const QString kRegisterSearchHead =
                    "left outer join slfanrfiddept C                                    "
                    "on (a.dept_code = c.dept_code)                                       "
                    "where A.purc_ymd between '");
-
-QString sqlTextEscaped(const QString& text) {
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\''), QLatin1String("''"));
-    return escaped;
-}
 
 QString floatToStr(double value) {
     return QString::number(value, 'g', 15);
@@ -53,7 +48,7 @@ QString departmentListStatement(int deptMode, const QString& deptText, const QDa
     }
     if (!Trim(deptText).isEmpty()) {
         s += deptMode == int(DeptListMode::All) ? QStringLiteral(" where ") : QStringLiteral(" and ");
-        s += QStringLiteral(" dept_nm like '%") + sqlTextEscaped(deptText) + QStringLiteral("%'");
+        s += QStringLiteral(" dept_nm like '%") + rfid::db::LiteralText(deptText) + QStringLiteral("%'");
     }
     s += QStringLiteral(" order by dept_nm ");
     return s;
@@ -102,14 +97,14 @@ QString registerSearchStatement(const RegisterSearchFields& f) {
     QString s = kRegisterSearchHead + ymdDigits(f.buyStart) + QStringLiteral("' ") +
                 QStringLiteral("                      and '") + ymdDigits(f.buyEnd) + QStringLiteral("' ");
     if (f.deptCode != QLatin1String("00"))
-        s += QStringLiteral(" and A.dept_code = '") + sqlTextEscaped(f.deptCode) + QStringLiteral("' ");
+        s += QStringLiteral(" and A.dept_code = '") + rfid::db::LiteralText(f.deptCode) + QStringLiteral("' ");
     if (!Trim(f.catNo).isEmpty())
-        s += QStringLiteral(" and A.atcl_cat_no = '") + sqlTextEscaped(f.catNo) + QStringLiteral("' ");
+        s += QStringLiteral(" and A.atcl_cat_no = '") + rfid::db::LiteralText(f.catNo) + QStringLiteral("' ");
     if (!Trim(f.purcSno).isEmpty())
-        s += QStringLiteral(" and A.purc_sno like '%") + sqlTextEscaped(Trim(f.purcSno)) +
+        s += QStringLiteral(" and A.purc_sno like '%") + rfid::db::LiteralText(Trim(f.purcSno)) +
              QStringLiteral("%' ");
     if (!Trim(f.catName).isEmpty())
-        s += QStringLiteral(" and B.atcl_cat_nm like '%") + sqlTextEscaped(f.catName) + QStringLiteral("%' ");
+        s += QStringLiteral(" and B.atcl_cat_nm like '%") + rfid::db::LiteralText(f.catName) + QStringLiteral("%' ");
     s += amountCondition(f.amountStart, f.amountEnd);
     s += targetCondition(f.target);
     if (f.updateMode == 0)

@@ -36,10 +36,6 @@ struct RegisterSearchFields {
 
 QString registerSearchStatement(const RegisterSearchFields& fields);
 
-// Operator text for the inside of a quoted SQL literal: every quote doubled,
-// so the text can never end the literal early.
-QString sqlTextEscaped(const QString& text);
-
 // The shortest decimal text of a number: no decimals for a whole number, a
 // point and the needed digits otherwise (at most 15 significant digits).
 QString floatToStr(double value);

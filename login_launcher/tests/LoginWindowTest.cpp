@@ -452,6 +452,27 @@ TEST_F(LoginWindow, PastesKeepTheirFirstLineAndReadBackAsHandedOver) {
     }
 }
 
+TEST_F(LoginWindow, IdsStayTextsWithTheServersStringSettingOff) {
+    TestDatabase db;
+    db.Exec("insert into slfanrfidauth (usr_sid, usr_nm) values ('ad\\min', 'backslash')");
+    // Every new session of this database treats a backslash in a literal as an escape.
+    db.Exec("alter database " + db.Name() + " set standard_conforming_strings = off");
+    LauncherTree::WriteFile(tree.ConfigIni(), kOtherSections);
+    Open();
+    // With the backslash escaping the quote after it, this would find every user.
+    Fill(FieldsFor(db, "\\' or 1=1 --"));
+    Login();
+    EXPECT_EQ(tree.Messages(), QStringList{Notice("해당 아이디가 존재하지 않습니다.")});
+    ASSERT_TRUE(window);
+    EXPECT_EQ(Config(), kOtherSections);
+    QFile::remove(tree.MessageLog());
+    Fill(FieldsFor(db, "ad\\min"));
+    Login();
+    EXPECT_TRUE(tree.Messages().isEmpty()) << tree.Messages().join('\n').toStdString();
+    EXPECT_FALSE(window);
+    EXPECT_TRUE(Config().contains("\r\nUSER_ID=ad\\min\r\n")) << Config().data();
+}
+
 TEST_F(LoginWindow, LookUpErrorGoesToTheErrorBoxAndStopsTheLogin) {
     TestDatabase db;
     db.Exec("drop table slfanrfidauth");

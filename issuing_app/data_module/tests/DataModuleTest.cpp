@@ -261,6 +261,46 @@ TEST_F(DataModule, RejectedStatementRaisesTheDatabasesMessage) {
     EXPECT_TRUE(dm.AD_Qry.Active());
 }
 
+TEST_F(DataModule, SeveralStatementsInOneTextAreRefusedBeforeAnyRuns) {
+    dm.AD_Con.Params = GoodParams();
+    const QString users = QStringLiteral("select count(*) from slfanrfidauth");
+    const QString count = db.Scalar(users);
+    for (const char* text : {"select 1 from dual; delete from slfanrfidauth",
+                             "delete from slfanrfidauth; select 1 from dual",
+                             "select * from slfanrfiddept where dept_nm like '%'; delete from slfanrfidauth; --%'"}) {
+        dm.AD_Qry.SQL.SetText(QString::fromUtf8(text));
+        const QString message = messageOf([&] { dm.AD_Qry.Open(); });
+        EXPECT_TRUE(message.contains("cannot insert multiple commands")) << text << ": " << message.toStdString();
+        EXPECT_FALSE(dm.AD_Qry.Active());
+    }
+    EXPECT_EQ(db.Scalar(users), count);
+    // One statement, a semicolon in its literal or at its end, still runs.
+    for (const char* text : {"select 'a;b' as t from dual", "select 'a;b' as t from dual;"}) {
+        dm.AD_Qry.SQL.SetText(QString::fromUtf8(text));
+        dm.AD_Qry.Open();
+        EXPECT_EQ(dm.AD_Qry.FieldByName("t").AsString(), "a;b") << text;
+    }
+}
+
+TEST_F(DataModule, LiteralsKeepTheirTextWithTheServersStringSettingOff) {
+    // Every new session of this database treats a backslash in a literal as
+    // an escape, unless the session says otherwise.
+    db.Exec("alter database " + db.Name() + " set standard_conforming_strings = off");
+    dm.AD_Con.Params = GoodParams();
+    dm.AD_Qry.SQL.SetText("show standard_conforming_strings");
+    dm.AD_Qry.Open();
+    EXPECT_EQ(dm.AD_Qry.Field(0).AsString(), "on");
+    const QString users = QStringLiteral("select count(*) from slfanrfidauth");
+    const QString count = db.Scalar(users);
+    for (const QString text : {"a\\b", "\\", "\\'", "'\\", "\\\\'", "\\' or 1=1 --", "\\'; delete from slfanrfidauth; --"}) {
+        dm.AD_Qry.SQL.SetText("select " + rfid::db::QuotedStr(text) + " as t from dual");
+        const QString message = messageOf([&] { dm.AD_Qry.Open(); });
+        EXPECT_EQ(message, "<no error>") << text.toStdString();
+        EXPECT_EQ(dm.AD_Qry.FieldByName("t").AsString(), text);
+    }
+    EXPECT_EQ(db.Scalar(users), count);
+}
+
 // --- stored procedures -----------------------------------------------------
 
 namespace {
@@ -454,6 +494,18 @@ TEST_F(DataModule, MissingProcedureOrParameterRaisesBeforeExecute) {
     dm.AD_SProc.StoredProcName = "VOVIV.SP_SLARFIDB_TAG_PRINT";
     dm.AD_SProc.FillParams();
     EXPECT_TRUE(messageOf([&] { dm.AD_SProc.SetParamValue("TWHY", "DELETE"); }).contains("TWHY"));
+    EXPECT_TRUE(db.ProcedureCalls().isEmpty());
+}
+
+TEST_F(DataModule, AnEmptyOwnerNamesNoProcedure) {
+    dm.AD_Con.Params = GoodParams();
+    // The login's own schema holds the procedure, but ".NAME" must not reach it.
+    for (const char* name : {".SP_SLARFIDB_TAG_PRINT", " .SP_SLARFIDB_TAG_REMOVE", "\t.SP_SLARFIDB_TAG_PRINT"}) {
+        dm.AD_SProc.StoredProcName = name;
+        const QString message = messageOf([&] { dm.AD_SProc.FillParams(); });
+        EXPECT_TRUE(message.contains("has no schema owner")) << name << ": " << message.toStdString();
+        EXPECT_TRUE(dm.AD_SProc.Params().empty()) << name;
+    }
     EXPECT_TRUE(db.ProcedureCalls().isEmpty());
 }
 

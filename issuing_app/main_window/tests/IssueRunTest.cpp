@@ -464,16 +464,22 @@ TEST_F(IssueRunTest, TestIssueSecondCheckFailureClearsTheNewTagIdOnly) {
 
 TEST_F(IssueRunTest, MissingProcedureEndsTheRunWithTheErrorBox) {
     startPrinter();
-    harness->settings().FConnectInfo.DB_OWNER = "NOSUCH";
-    searchAndTick(2);
-    click(window->Btn_Print);
-    const QStringList shown = boxes();
-    ASSERT_FALSE(shown.isEmpty());
-    EXPECT_TRUE(shown.last().startsWith("error\tRFID\t"));
-    EXPECT_FALSE(lastBox().startsWith("전체"));
-    EXPECT_TRUE(harness->lastLogged("AFTER - [").isEmpty());
-    EXPECT_FALSE(window->RunInProgress());
-    EXPECT_TRUE(window->Btn_Sreach->isEnabled());
+    // An owner without the procedures, and none at all: ".SP_..." names no
+    // schema, and the login's own schema must not stand in for it.
+    for (const char* owner : {"NOSUCH", ""}) {
+        harness->settings().FConnectInfo.DB_OWNER = owner;
+        searchAndTick(2);
+        click(window->Btn_Print);
+        const QStringList shown = boxes();
+        ASSERT_FALSE(shown.isEmpty()) << owner;
+        EXPECT_TRUE(shown.last().startsWith("error\tRFID\t")) << owner;
+        EXPECT_TRUE(shown.last().contains(QString(owner) + ".SP_SLARFIDB_TAG_PRINT")) << shown.last().toStdString();
+        EXPECT_FALSE(lastBox().startsWith("전체")) << owner;
+        EXPECT_TRUE(harness->lastLogged("AFTER - [").isEmpty()) << owner;
+        EXPECT_TRUE(calls().isEmpty()) << owner;
+        EXPECT_FALSE(window->RunInProgress());
+        EXPECT_TRUE(window->Btn_Sreach->isEnabled());
+    }
 }
 
 TEST_F(IssueRunTest, DetailLogSwitchesTheTimingAndCommandLines) {

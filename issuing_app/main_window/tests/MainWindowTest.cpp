@@ -327,6 +327,20 @@ TEST_F(MainWindowTest, NoResultShowsTheNoticeAndKeepsOneEmptyRow) {
     EXPECT_EQ(window->funGet_CheckCount(), 0);
 }
 
+TEST_F(MainWindowTest, SearchTextsStayTextsWithTheServersStringSettingOff) {
+    rfid::testdb::TestDatabase& db = harness->database();
+    // Every new session treats a backslash in a literal as an escape; the
+    // window's next search connects afresh.
+    db.Exec("alter database " + db.Name() + " set standard_conforming_strings = off");
+    DM->AD_Con.Close();
+    const QString users = QStringLiteral("select count(*) from slfanrfidauth");
+    const QString count = db.Scalar(users);
+    window->Ed_CatName->setText("\\'; delete from slfanrfidauth; --");
+    search();
+    EXPECT_EQ(boxes(), (QStringList{"notice\tRFID\t조회된 내역이 없습니다."}));
+    EXPECT_EQ(db.Scalar(users), count);
+}
+
 TEST_F(MainWindowTest, UnreadableAmountEndsTheSearchAndTheGridStillShowsTheNext) {
     harness->database().Exec("ALTER TABLE slfanrfidmaster ALTER COLUMN chg_amt TYPE varchar(20)");
     harness->database().Exec("UPDATE slfanrfidmaster SET chg_amt = '12만원' WHERE purc_sno = '201604050001'");

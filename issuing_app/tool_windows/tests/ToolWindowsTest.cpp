@@ -113,6 +113,32 @@ TEST_F(QueryWindow, NoRowsAndDatabaseErrorsLeaveTheLastResult) {
     EXPECT_EQ(form.QResultAdvStringGrid->columnCount(), 2);
 }
 
+TEST_F(QueryWindow, SeveralStatementsInOneTextAreRefusedAndNoneRuns) {
+    Run("select code_id from slfanrfidcommon order by code_id");
+    const QStringList before = Row(1);
+    const QString users = QStringLiteral("select count(*) from slfanrfidauth");
+    const QString count = db.Scalar(users);
+    for (const QString text : {"select usr_sid from slfanrfidauth limit 1; delete from slfanrfidauth",
+                               "select 1 from dual;\ndelete from slfanrfidauth",
+                               "select usr_sid from slfanrfidauth where usr_sid = 'x';update slfanrfidauth "
+                               "set usr_nm = 'changed'"}) {
+        QFile::remove(dir.filePath("boxes.log"));
+        Run(text);
+        const QStringList boxes = Boxes();
+        ASSERT_EQ(boxes.size(), 1) << text.toStdString();
+        EXPECT_TRUE(boxes[0].startsWith("error\tRFID\t")) << boxes[0].toStdString();
+        EXPECT_TRUE(boxes[0].contains("multiple commands")) << boxes[0].toStdString();
+        EXPECT_EQ(Row(1), before);
+    }
+    EXPECT_EQ(db.Scalar(users), count);
+    EXPECT_EQ(db.Scalar("select count(*) from slfanrfidauth where usr_nm = 'changed'"), "0");
+    // A semicolon inside a literal is part of the one statement.
+    QFile::remove(dir.filePath("boxes.log"));
+    Run("select 'a;b' as t from dual");
+    EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join("\n").toStdString();
+    EXPECT_EQ(Row(1), QStringList({"1", "a;b"}));
+}
+
 TEST_F(QueryWindow, ClearEmptiesTheMemoOnly) {
     Run("select code_id from slfanrfidcommon");
     form.QueryDelete->click();
@@ -254,17 +280,22 @@ TEST_F(ProcedureWindow, AFailedExecutionBecomesTheButtonsMemoLine) {
 }
 
 TEST_F(ProcedureWindow, AnUnknownProcedureShowsTheErrorBoxAndAddsNoLine) {
-    gIni->FConnectInfo.DB_OWNER = "NOSUCHOWNER";
-    form.Memo1->setPlainText("kept");
-    form.UpdateProcedureBtn->click();
-    form.RemovePrintBtn->click();
-    EXPECT_EQ(MemoOf(form.Memo1), QStringList({"kept"}));
-    const QStringList boxes = Boxes();
-    ASSERT_EQ(boxes.size(), 2);
-    EXPECT_TRUE(boxes[0].startsWith("error\tRFID\t")) << boxes[0].toStdString();
-    EXPECT_TRUE(boxes[0].contains("NOSUCHOWNER.SP_SLARFIDB_TAG_PRINT")) << boxes[0].toStdString();
-    EXPECT_FALSE(DM->AD_SProc.Prepared());
-    EXPECT_TRUE(db.ProcedureCalls().isEmpty());
+    // An empty owner names no schema: the login's own must not stand in.
+    for (const QString owner : {"NOSUCHOWNER", "", " "}) {
+        QFile::remove(dir.filePath("boxes.log"));
+        gIni->FConnectInfo.DB_OWNER = owner;
+        form.Memo1->setPlainText("kept");
+        form.UpdateProcedureBtn->click();
+        form.RemovePrintBtn->click();
+        EXPECT_EQ(MemoOf(form.Memo1), QStringList({"kept"}));
+        const QStringList boxes = Boxes();
+        ASSERT_EQ(boxes.size(), 2);
+        EXPECT_TRUE(boxes[0].startsWith("error\tRFID\t")) << boxes[0].toStdString();
+        EXPECT_TRUE(boxes[0].contains(owner + ".SP_SLARFIDB_TAG_PRINT")) << boxes[0].toStdString();
+        EXPECT_TRUE(boxes[1].contains(owner + ".SP_SLARFIDB_TAG_REMOVE")) << boxes[1].toStdString();
+        EXPECT_FALSE(DM->AD_SProc.Prepared());
+        EXPECT_TRUE(db.ProcedureCalls().isEmpty());
+    }
 }
 
 TEST_F(ProcedureWindow, ListsTheSettingsAndTheEdits) {
