@@ -32,6 +32,10 @@ QString SerialLookupStatement(const QString& cellText) {
     return kSerialLookupHead + rfid::db::QuotedStr(SerialLookupKey(cellText));
 }
 
+bool SerialKeyCanExist(const QString& cellText) {
+    return !SerialLookupKey(cellText).contains(QChar(u'\0'));
+}
+
 QString DisposalMessage(const QString& chgCode, const QString& cellText) {
     if (chgCode == QLatin1String("03"))
         return QStringLiteral("구입일련번호 [") + cellText + QStringLiteral("]는 불용처리 대상입니다.");

@@ -13,6 +13,11 @@ QString SerialLookupKey(const QString& cellText);
 // kSerialLookupHead followed by the cell's key as a quoted literal.
 QString SerialLookupStatement(const QString& cellText);
 
+// Whether the register could hold the cell's key at all. A NUL inside the key
+// cannot be stored there, nor sent in a statement (the driver cuts the text
+// at it and the statement breaks), so such a serial is missing without asking.
+bool SerialKeyCanExist(const QString& cellText);
+
 // The register's disposal codes that keep a serial out of the grid, and the
 // message the operator gets for each; an empty text for any other code.
 QString DisposalMessage(const QString& chgCode, const QString& cellText);

@@ -74,7 +74,9 @@ void TFMain::proExcelLoad() {
         q.SQL.Clear();
         q.SQL.Add(SerialLookupStatement(v));
         procLog_Write(QStringLiteral("TFMain.proExcelLoad[") + q.SQL.Text() + QStringLiteral("]"));
-        q.Open();
+        // A closed query reads as empty: such a serial is reported missing.
+        if (SerialKeyCanExist(v))
+            q.Open();
         if (q.Eof()) {
             rfid::ui::ShowMessage(MissingSerialMessage(v), this);
             continue;

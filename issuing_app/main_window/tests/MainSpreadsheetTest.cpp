@@ -179,6 +179,20 @@ TEST_F(MainSpreadsheet, LookUpFillsFoundSerialsAndReportsMissingAndDisposedOnes)
     EXPECT_FALSE(DM->AD_Qry.Active());
 }
 
+TEST_F(MainSpreadsheet, ANulInsideALookUpCellIsAMissingSerialAndTheLookUpGoesOn) {
+    // No register serial holds a NUL; one at the end goes with the trim.
+    const char nul = '\0';
+    const QByteArray csv = QByteArray("순번,,TAG ID,구입일련번호\n1,,,2015031") + nul + "20001\n" +
+                           "2,,,201604050002" + nul + "\n" + "3,,,201503120001\n";
+    LookUp(kCsvFiles, WriteFile("nul.csv", csv));
+    EXPECT_EQ(boxes(), QStringList({Notice("구입일련번호 [2015031" + QString(QChar(nul)) +
+                                           "20001] 가 존재하지 않습니다.")}));
+    EXPECT_EQ(Column(WorkGridCol::PurcSno), QStringList({"201604050002", "201503120001"}));
+    EXPECT_EQ(window->Ed_Total->text(), "2");
+    EXPECT_EQ(window->Progress_List->value(), 4);
+    EXPECT_EQ(RawLog().count("TFMain.proExcelLoad["), 3);
+}
+
 TEST_F(MainSpreadsheet, ARejectedLookUpStatementEndsTheLookUpAfterItsLogLine) {
     window->Btn_Sreach->click();
     const QString total = window->Ed_Total->text();
