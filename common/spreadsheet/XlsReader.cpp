@@ -1,92 +1,168 @@
 #include "XlsReader.h"
 
+#include "Clock.h"
 #include "SheetValues.h"
+#include "XlsCellStream.h"
 
-#include <QFile>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QtEndian>
 
-#include <freexl.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstring>
 
 namespace {
+
+// What the reader process may use: enough for the largest sheet the format
+// holds (65,536 rows by 256 columns), far too little to harm the machine.
+constexpr rlim_t kMemoryBytes = rlim_t(1) << 30;
+constexpr rlim_t kProcessorSeconds = 30;
+constexpr rlim_t kOpenFiles = 32;
+// How long the reader may take in all, and how much it may answer.
+constexpr int kReadTimeoutMs = 60000;
+constexpr qsizetype kMaxAnswerBytes = qsizetype(512) << 20;
+constexpr quint32 kMaxTextBytes = 1 << 20;
+
+QString& ReaderProgram() {
+    static QString program;
+    return program;
+}
 
 [[noreturn]] void Fail(const QString& path, const QString& reason) {
     throw ESpreadsheetError(QStringLiteral("Incorrect XLS file: %1 (%2)").arg(path, reason));
 }
 
-QString FreexlReason(int code) {
-    switch (code) {
-    case FREEXL_FILE_NOT_FOUND:
-        return QStringLiteral("file not found");
-    case FREEXL_INSUFFICIENT_MEMORY:
-        return QStringLiteral("not enough memory");
-    case FREEXL_INVALID_CFBF_HEADER:
-    case FREEXL_CFBF_INVALID_SIGNATURE:
-        return QStringLiteral("not an Excel workbook");
-    default:
-        return QStringLiteral("damaged workbook (error %1)").arg(code);
-    }
+// Runs in the reader's process between fork and exec: system calls only.
+void LimitReaderProcess() {
+    auto limit = [](int resource, rlim_t value) {
+        const rlimit l{value, value};
+        setrlimit(resource, &l);
+    };
+    limit(RLIMIT_AS, kMemoryBytes);
+    limit(RLIMIT_CPU, kProcessorSeconds);
+    limit(RLIMIT_FSIZE, 0); // it writes no file
+    limit(RLIMIT_NOFILE, kOpenFiles);
+    limit(RLIMIT_CORE, 0);
+    prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
+    prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
 }
 
-class XlsHandle {
+// The reader's standard output, read while it runs so that it never waits
+// on a full pipe, and cut short when it runs too long or says too much.
+QByteArray RunReader(const QString& path) {
+    QProcess reader;
+    reader.setProgram(ReaderProgram().isEmpty()
+                          ? QCoreApplication::applicationDirPath() + QStringLiteral("/xls_cell_reader")
+                          : ReaderProgram());
+    reader.setArguments({path});
+    reader.setChildProcessModifier(LimitReaderProcess);
+    reader.start(QIODevice::ReadOnly);
+    if (!reader.waitForStarted())
+        Fail(path, QStringLiteral("the reader program %1 cannot be started: %2")
+                       .arg(reader.program(), reader.errorString()));
+
+    const QDeadlineTimer deadline(rfid::clock::timeoutMs(kReadTimeoutMs));
+    QByteArray answer;
+    auto stop = [&](const QString& reason) {
+        reader.kill();
+        reader.waitForFinished();
+        Fail(path, reason);
+    };
+    while (reader.state() != QProcess::NotRunning) {
+        if (deadline.hasExpired())
+            stop(QStringLiteral("the reader took too long"));
+        if (!reader.waitForReadyRead(int(deadline.remainingTime())) && reader.state() != QProcess::NotRunning)
+            reader.waitForFinished(int(deadline.remainingTime()));
+        answer += reader.readAllStandardOutput();
+        if (answer.size() > kMaxAnswerBytes)
+            stop(QStringLiteral("the reader answered too much"));
+    }
+    answer += reader.readAllStandardOutput();
+
+    if (reader.exitStatus() == QProcess::CrashExit)
+        Fail(path, QStringLiteral("the reader stopped abnormally"));
+    if (reader.exitCode() == xls_cells::kUnreadable)
+        Fail(path, QString::fromUtf8(reader.readAllStandardError().left(1000)).trimmed());
+    if (reader.exitCode() != 0)
+        Fail(path, QStringLiteral("the reader failed with exit code %1").arg(reader.exitCode()));
+    return answer;
+}
+
+// The answer's cells, each checked against the answer's length and the
+// sheet's limits before it is used.
+class AnswerCells {
 public:
-    explicit XlsHandle(const QString& path) {
-        const int rc = freexl_open(QFile::encodeName(path).constData(), &mHandle);
-        if (rc != FREEXL_OK)
-            Fail(path, FreexlReason(rc));
+    AnswerCells(const QString& path, const QByteArray& answer) : mPath(path), mAnswer(answer) {}
+
+    SheetTable Table() {
+        UsedRangeCollector used;
+        for (;;) {
+            const char tag = Byte();
+            if (tag == xls_cells::kEnd)
+                break;
+            if (tag != xls_cells::kCell)
+                Damaged();
+            const quint32 row = Word();
+            const quint32 col = Word();
+            if (row >= 65536 || col >= 256)
+                Damaged();
+            used.Add(int(row), int(col), Value());
+        }
+        if (mPos != mAnswer.size())
+            Damaged();
+        return used.Table();
     }
-    ~XlsHandle() {
-        if (mHandle)
-            freexl_close(mHandle);
-    }
-    XlsHandle(const XlsHandle&) = delete;
-    XlsHandle& operator=(const XlsHandle&) = delete;
-    const void* get() const { return mHandle; }
 
 private:
-    const void* mHandle = nullptr;
-};
+    [[noreturn]] void Damaged() const { Fail(mPath, QStringLiteral("the reader's answer is damaged")); }
 
-QString CellText(const FreeXL_CellValue& cell) {
-    switch (cell.type) {
-    case FREEXL_CELL_INT:
-        return QString::number(cell.value.int_value);
-    case FREEXL_CELL_DOUBLE:
-        return SheetNumberText(cell.value.double_value);
-    case FREEXL_CELL_TEXT:
-    case FREEXL_CELL_SST_TEXT:
-    case FREEXL_CELL_DATE:
-    case FREEXL_CELL_DATETIME:
-    case FREEXL_CELL_TIME:
-        return QString::fromUtf8(cell.value.text_value);
-    default:
-        return {};
+    const char* Take(qsizetype size) {
+        if (size > mAnswer.size() - mPos)
+            Damaged();
+        const char* at = mAnswer.constData() + mPos;
+        mPos += size;
+        return at;
     }
-}
+    char Byte() { return *Take(1); }
+    quint32 Word() { return qFromLittleEndian<quint32>(Take(4)); }
+
+    QString Value() {
+        switch (Byte()) {
+        case xls_cells::kInteger:
+            return QString::number(qint32(Word()));
+        case xls_cells::kNumber: {
+            const quint64 bits = qFromLittleEndian<quint64>(Take(8));
+            double value;
+            std::memcpy(&value, &bits, 8);
+            return SheetNumberText(value);
+        }
+        case xls_cells::kText: {
+            const quint32 size = Word();
+            if (size > kMaxTextBytes)
+                Damaged();
+            return QString::fromUtf8(Take(qsizetype(size)), qsizetype(size));
+        }
+        default:
+            Damaged();
+        }
+    }
+
+    QString mPath;
+    const QByteArray& mAnswer;
+    qsizetype mPos = 0;
+};
 
 } // namespace
 
-SheetTable ReadXls(const QString& path) {
-    const XlsHandle xls(path);
-    unsigned int sheets = 0;
-    if (freexl_get_info(xls.get(), FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0)
-        Fail(path, QStringLiteral("the workbook has no sheet"));
-    if (freexl_select_active_worksheet(xls.get(), 0) != FREEXL_OK)
-        Fail(path, QStringLiteral("cannot select the first sheet"));
-    unsigned int rows = 0;
-    unsigned short cols = 0;
-    if (freexl_worksheet_dimensions(xls.get(), &rows, &cols) != FREEXL_OK)
-        Fail(path, QStringLiteral("cannot read the sheet's size"));
+void SetXlsCellReaderProgram(const QString& program) {
+    ReaderProgram() = program;
+}
 
-    UsedRangeCollector used;
-    for (unsigned int r = 0; r < rows; ++r) {
-        for (unsigned short c = 0; c < cols; ++c) {
-            FreeXL_CellValue cell;
-            const int rc = freexl_get_cell_value(xls.get(), r, c, &cell);
-            if (rc != FREEXL_OK)
-                Fail(path, QStringLiteral("cannot read cell %1,%2 (error %3)").arg(r + 1).arg(c + 1).arg(rc));
-            if (cell.type == FREEXL_CELL_NULL)
-                continue;
-            used.Add(int(r), int(c), CellText(cell));
-        }
-    }
-    return used.Table();
+SheetTable ReadXls(const QString& path) {
+    const QByteArray answer = RunReader(path);
+    return AnswerCells(path, answer).Table();
 }

@@ -24,6 +24,9 @@ namespace {
 
 class SpreadsheetFiles : public ::testing::Test {
 protected:
+    // The .xls reader program as built; some tests put another in its place.
+    void SetUp() override { SetXlsCellReaderProgram(XLS_CELL_READER); }
+    void TearDown() override { SetXlsCellReaderProgram(XLS_CELL_READER); }
     QString Path(const QString& name) const { return dir.filePath(name); }
     QString WriteBytes(const QString& name, const QByteArray& bytes) const {
         QFile f(Path(name));
@@ -536,6 +539,113 @@ TEST_F(SpreadsheetFiles, XlsReaderReadsTextAndNumberCellsOfTheFirstSheet) {
 TEST_F(SpreadsheetFiles, XlsReaderRefusesWhatIsNoWorkbook) {
     const QString path = WriteBytes("broken.xls", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + "rest");
     EXPECT_THROW(ReadXls(path), ESpreadsheetError);
+}
+
+// A stand-in for the .xls reader program: a shell script.
+QString ReaderScript(const QString& path, const QByteArray& body) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\n" + body + "\n");
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+struct ReaderCase {
+    const char* name;
+    QByteArray script;
+    QString reason;
+};
+
+TEST_F(SpreadsheetFiles, AReaderProgramThatFailsOrMisbehavesEndsInAnErrorHere) {
+    const QString workbook = WriteBytes("list.xls", MakeXlsWorkbook({{"s", {{0, 0, QString("x")}}}}));
+    const ReaderCase cases[] = {
+        {"crashes", "kill -SEGV $$", "the reader stopped abnormally"},
+        {"hangs", "exec sleep 30", "the reader took too long"},
+        {"refuses", "echo 'damaged workbook (error -20)' >&2; exit 1", "damaged workbook (error -20)"},
+        {"fails otherwise", "exit 3", "the reader failed with exit code 3"},
+        {"answers nonsense", "printf 'hello'", "the reader's answer is damaged"},
+        {"stops in a cell", R"(printf 'C\000\000\000\000\000\000\000\000t\005\000\000\000ab')",
+         "the reader's answer is damaged"},
+        {"never ends its answer", R"(printf 'C\000\000\000\000\000\000\000\000i\001\000\000\000')",
+         "the reader's answer is damaged"},
+        {"names a cell beyond the sheet", R"(printf 'C\000\000\001\000\000\000\000\000i\001\000\000\000E')",
+         "the reader's answer is damaged"},
+        {"says more after the end", R"(printf 'Ex')", "the reader's answer is damaged"},
+    };
+    for (const ReaderCase& c : cases) {
+        SetXlsCellReaderProgram(ReaderScript(Path(QString("%1.sh").arg(c.name)), c.script));
+        try {
+            ReadXls(workbook);
+            ADD_FAILURE() << c.name << ": read";
+        } catch (const ESpreadsheetError& e) {
+            EXPECT_EQ(e.message(), "Incorrect XLS file: " + workbook + " (" + c.reason + ")") << c.name;
+        }
+    }
+    SetXlsCellReaderProgram(Path("no-such-reader"));
+    try {
+        ReadXls(workbook);
+        ADD_FAILURE() << "read without a reader";
+    } catch (const ESpreadsheetError& e) {
+        EXPECT_TRUE(
+            e.message().contains("the reader program " + Path("no-such-reader") + " cannot be started"))
+            << e.message().toStdString();
+    }
+    // A well-formed answer is taken as the sheet.
+    SetXlsCellReaderProgram(ReaderScript(
+        Path("answers.sh"),
+        R"(printf 'C\001\000\000\000\002\000\000\000t\003\000\000\000abcC\002\000\000\000\000\000\000\000d\000\000\000\000\000\000\004@E')"));
+    EXPECT_EQ(Rows(ReadXls(workbook)), (std::vector<QStringList>{{"", "", "abc"}, {"2.5", "", ""}}));
+}
+
+TEST_F(SpreadsheetFiles, TheReaderProgramRunsWithLimitsOnMemoryTimeAndFiles) {
+    SetXlsCellReaderProgram(ReaderScript(
+        Path("limits.sh"), "echo \"$(ulimit -v) $(ulimit -t) $(ulimit -f) $(ulimit -n) $(ulimit -c) "
+                           "$(grep NoNewPrivs /proc/$$/status | cut -f2)\" >&2; exit 1"));
+    try {
+        ReadXls(WriteBytes("list.xls", MakeXlsWorkbook({{"s", {{0, 0, QString("x")}}}})));
+        ADD_FAILURE() << "read";
+    } catch (const ESpreadsheetError& e) {
+        // memory in KiB, processor seconds, file blocks, open files, core blocks, no new privileges
+        EXPECT_TRUE(e.message().endsWith("(1048576 30 0 32 0 1)")) << e.message().toStdString();
+    }
+}
+
+TEST_F(SpreadsheetFiles, DamagedXlsFilesEndInAnErrorOrATableNeverWorse) {
+    // Every byte of a small workbook in turn set to values a reader trips on,
+    // and compound files whose header is followed by noise.
+    const QByteArray good =
+        MakeXlsWorkbook({{"목록", {{0, 0, QString("순번")}, {1, 0, 1.0}, {1, 3, QString("000123")}}}});
+    std::vector<QByteArray> damaged;
+    for (qsizetype at = 0; at < good.size(); at += std::max<qsizetype>(1, good.size() / 40)) {
+        for (char value : {'\x00', '\xFF', '\x7F'}) {
+            QByteArray bytes = good;
+            bytes[at] = value;
+            damaged.push_back(bytes);
+        }
+    }
+    quint32 seed = 16;
+    for (int n = 0; n < 10; ++n) {
+        QByteArray bytes("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+        while (bytes.size() < 512) {
+            seed = seed * 1664525u + 1013904223u;
+            bytes += char(seed >> 24);
+        }
+        damaged.push_back(bytes);
+    }
+    int errors = 0;
+    for (size_t i = 0; i < damaged.size(); ++i) {
+        const QString path = WriteBytes(QString("damaged%1.xls").arg(i), damaged[i]);
+        try {
+            const SheetTable table = ReadXls(path);
+            EXPECT_LE(qint64(table.RowCount()) * table.ColCount(), kMaxSheetCells);
+        } catch (const ESpreadsheetError& e) {
+            EXPECT_TRUE(e.message().startsWith("Incorrect XLS file: " + path + " ("))
+                << e.message().toStdString();
+            ++errors;
+        }
+    }
+    EXPECT_GT(errors, 0);
 }
 
 TEST_F(SpreadsheetFiles, WorkbookKindIsToldByContentNotByName) {

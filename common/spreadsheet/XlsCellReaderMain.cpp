@@ -1,0 +1,134 @@
+// xls_cell_reader FILE: writes the cells of the first sheet of an .xls
+// workbook to standard output (XlsCellStream.h). libfreexl does the reading,
+// in this process of its own, so that a fault the library meets in a damaged
+// file ends this process and never the program that asked.
+#include "XlsCellStream.h"
+
+#include <freexl.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+std::string FreexlReason(int code) {
+    switch (code) {
+    case FREEXL_FILE_NOT_FOUND:
+        return "file not found";
+    case FREEXL_INSUFFICIENT_MEMORY:
+        return "not enough memory";
+    case FREEXL_INVALID_CFBF_HEADER:
+    case FREEXL_CFBF_INVALID_SIGNATURE:
+        return "not an Excel workbook";
+    default:
+        return "damaged workbook (error " + std::to_string(code) + ")";
+    }
+}
+
+int Unreadable(const std::string& reason) {
+    std::fputs(reason.c_str(), stderr);
+    return xls_cells::kUnreadable;
+}
+
+void Put(const void* data, size_t size) {
+    std::fwrite(data, 1, size, stdout);
+}
+
+// Little-endian whatever the machine.
+void Put32(uint32_t v) {
+    const unsigned char bytes[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+                                    static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
+    Put(bytes, 4);
+}
+
+void PutCell(unsigned int row, unsigned int col, const FreeXL_CellValue& cell) {
+    std::fputc(xls_cells::kCell, stdout);
+    Put32(row);
+    Put32(col);
+    switch (cell.type) {
+    case FREEXL_CELL_INT:
+        std::fputc(xls_cells::kInteger, stdout);
+        Put32(static_cast<uint32_t>(cell.value.int_value));
+        break;
+    case FREEXL_CELL_DOUBLE: {
+        std::fputc(xls_cells::kNumber, stdout);
+        uint64_t bits;
+        std::memcpy(&bits, &cell.value.double_value, 8);
+        Put32(static_cast<uint32_t>(bits));
+        Put32(static_cast<uint32_t>(bits >> 32));
+        break;
+    }
+    default: {
+        const char* text = cell.value.text_value ? cell.value.text_value : "";
+        const size_t size = std::strlen(text);
+        std::fputc(xls_cells::kText, stdout);
+        Put32(static_cast<uint32_t>(size));
+        Put(text, size);
+        break;
+    }
+    }
+}
+
+bool HoldsValue(const FreeXL_CellValue& cell) {
+    switch (cell.type) {
+    case FREEXL_CELL_INT:
+    case FREEXL_CELL_DOUBLE:
+    case FREEXL_CELL_TEXT:
+    case FREEXL_CELL_SST_TEXT:
+    case FREEXL_CELL_DATE:
+    case FREEXL_CELL_DATETIME:
+    case FREEXL_CELL_TIME:
+        return true;
+    default:
+        return false;
+    }
+}
+
+class Workbook {
+public:
+    ~Workbook() {
+        if (handle)
+            freexl_close(handle);
+    }
+    const void* handle = nullptr;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fputs("usage: xls_cell_reader FILE\n", stderr);
+        return xls_cells::kUsage;
+    }
+    static char outBuffer[1 << 16];
+    std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
+
+    Workbook book;
+    if (const int rc = freexl_open(argv[1], &book.handle); rc != FREEXL_OK)
+        return Unreadable(FreexlReason(rc));
+    unsigned int sheets = 0;
+    if (freexl_get_info(book.handle, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0)
+        return Unreadable("the workbook has no sheet");
+    if (freexl_select_active_worksheet(book.handle, 0) != FREEXL_OK)
+        return Unreadable("cannot select the first sheet");
+    unsigned int rows = 0;
+    unsigned short cols = 0;
+    if (freexl_worksheet_dimensions(book.handle, &rows, &cols) != FREEXL_OK)
+        return Unreadable("cannot read the sheet's size");
+
+    for (unsigned int r = 0; r < rows; ++r) {
+        for (unsigned int c = 0; c < cols; ++c) {
+            FreeXL_CellValue cell;
+            if (const int rc = freexl_get_cell_value(book.handle, r, static_cast<unsigned short>(c), &cell);
+                rc != FREEXL_OK)
+                return Unreadable("cannot read cell " + std::to_string(r + 1) + "," + std::to_string(c + 1) +
+                                  " (error " + std::to_string(rc) + ")");
+            if (HoldsValue(cell))
+                PutCell(r, c, cell);
+        }
+    }
+    std::fputc(xls_cells::kEnd, stdout);
+    return std::fflush(stdout) == 0 ? 0 : Unreadable("cannot write the cells");
+}
