@@ -45,6 +45,17 @@ as_postgres() {
 }
 psql_admin() { PGOPTIONS="-c client_min_messages=warning" as_postgres psql -X -q -v ON_ERROR_STOP=1 "$@"; }
 
+# A psql meta-command that sets variable $1 to the text $2, for psql's input.
+# Secrets go in this way: a command line is visible to every user (ps).
+# Within the quotes psql reads '' as ' and a backslash as an escape.
+psql_set() {
+  local text=${2//\\/\\\\}
+  text=${text//\'/\'\'}
+  text=${text//$'\n'/\\n}
+  text=${text//$'\r'/\\r}
+  printf "\\\\set %s '%s'\\n" "$1" "$text"
+}
+
 # The server must not inherit the lock: it would hold it for its lifetime.
 if ! pg_lsclusters -h 15 main 2>/dev/null | awk '{print $4}' | grep -qx online; then
   if [ "$(id -u)" -eq 0 ]; then
@@ -64,12 +75,15 @@ pg_isready -q -h "$RFID_DB_HOST" -p "$RFID_DB_PORT" || {
 
 # The login role: password login over TCP, may create the per-test databases,
 # finds the owner's tables first, then orafce's Oracle objects.
-psql_admin -d postgres -v login="$RFID_DB_USER" -v password="$RFID_DB_PASSWORD" <<'SQL'
+{
+  psql_set password "$RFID_DB_PASSWORD"
+  cat <<'SQL'
 SELECT format('CREATE ROLE %I LOGIN', :'login')
  WHERE NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = :'login') \gexec
 ALTER ROLE :"login" LOGIN CREATEDB PASSWORD :'password';
 ALTER ROLE :"login" SET search_path = voviv, oracle, public;
 SQL
+} | psql_admin -d postgres -v login="$RFID_DB_USER"
 
 template="rfid_tpl_$(cd "$here" && LC_ALL=C cat $(LC_ALL=C ls -- *.sql) | sha256sum | cut -c1-12)"
 
