@@ -26,7 +26,7 @@ int Run(int argc, char** argv) {
         return 0;
 
     NamedMutex single;
-    if (!single.Acquire(QStringLiteral("DRANVEL")))
+    if (!TakeStartMarker(single, QStringLiteral("DRANVEL"), QStringLiteral("DRANVEL"), argc, argv))
         return 0;
 
     QApplication app(argc, argv);

@@ -34,7 +34,7 @@ int Run(int argc, char** argv) {
     EnterProgramFolder();
 
     NamedMutex single;
-    if (!single.Acquire(QStringLiteral("RFID")))
+    if (!TakeStartMarker(single, QStringLiteral("RFID"), QStringLiteral("RFID"), argc, argv))
         return 0;
     // Only the login launcher starts the program, with this argument; Qt must
     // not see (and take away) anything before the check.

@@ -98,6 +98,21 @@ TEST(LauncherStart, SecondInstanceEndsSilently) {
     Stop(*third);
 }
 
+TEST(LauncherStart, AnUnsafeLockFolderIsToldAndEndsTheStart) {
+    LauncherFiles tree;
+    const QString folder = tree.PlantOpenLockFolder();
+    tree.LeaveUpdater();
+    auto process = tree.Start(tree.Install("DRANVEL.Exe"));
+    ASSERT_TRUE(process->waitForFinished(15000));
+    EXPECT_EQ(process->exitCode(), 0);
+    const QStringList messages = tree.Messages();
+    ASSERT_EQ(messages.size(), 1) << messages.join('\n').toStdString();
+    EXPECT_TRUE(messages[0].startsWith("error\tDRANVEL\t잠금 폴더 " + folder)) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains("0777")) << messages[0].toStdString();
+    EXPECT_FALSE(QFile::exists(folder + "/DRANVEL.lock"));
+    EXPECT_FALSE(tree.UpdaterMoved()) << "the login window was made";
+}
+
 TEST(LauncherStart, RunsWhileTheIssuingProgramRuns) {
     LauncherFiles tree;
     qputenv("XDG_RUNTIME_DIR", tree.RuntimeDir().toUtf8());

@@ -26,8 +26,15 @@ public:
     // lock folder and message log, on the PostgreSQL driver.
     std::unique_ptr<QProcess> Start(const QString& program, const QStringList& arguments) const;
 
+    // Later starts get no XDG_RUNTIME_DIR, as on a system without a runtime
+    // folder, and a shared temporary folder (TMPDIR) of this tree in which the
+    // lock folder was made first by someone else, open to everyone. Returns
+    // that lock folder.
+    QString PlantOpenLockFolder();
+
 private:
     QTemporaryDir mRoot;
+    QString mSharedTemporaryFolder;
 };
 
 } // namespace rfid::testdb

@@ -2,11 +2,17 @@
 #include "AppDialogs.h"
 #include "Errors.h"
 #include "NamedMutex.h"
+#include "PrinterTestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
+#include <iostream>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -60,4 +66,90 @@ TEST(NamedMutexTest, OneHolderPerName) {
     EXPECT_TRUE(NamedMutex::LockFile("RFID").endsWith("/RFID.lock"));
     EXPECT_TRUE(NamedMutex::LockFile("RFID").startsWith("/tmp/rfid-locks-"));
     qputenv("XDG_RUNTIME_DIR", saved);
+}
+
+namespace {
+
+// Without XDG_RUNTIME_DIR the lock folder lies in the shared temporary folder
+// (here one of the test's own), where another user could have made it first.
+class SharedLockFolder : public ::testing::Test {
+protected:
+    QString folder() const { return temp.path() + QStringLiteral("/rfid-locks-%1").arg(getuid()); }
+    static struct stat infoOf(const QString& path) {
+        struct stat info {};
+        ::lstat(QFile::encodeName(path).constData(), &info);
+        return info;
+    }
+
+    QTemporaryDir temp;
+    ScopedEnv tmpdir{"TMPDIR", temp.path()};
+    ScopedEnv runtime{"XDG_RUNTIME_DIR", QString()};
+};
+
+} // namespace
+
+TEST_F(SharedLockFolder, IsMadeForThisUserAloneWhenMissing) {
+    EXPECT_EQ(NamedMutex::LockFolder(), folder());
+    NamedMutex first, second;
+    EXPECT_TRUE(first.Acquire("RFID"));
+    EXPECT_TRUE(first.Problem().isEmpty());
+    const struct stat info = infoOf(folder());
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
+    EXPECT_EQ(info.st_uid, getuid());
+    // A name held by another process is refused without a word.
+    EXPECT_FALSE(second.Acquire("RFID"));
+    EXPECT_TRUE(second.Problem().isEmpty());
+}
+
+TEST_F(SharedLockFolder, OneThatIsNotRightIsRefusedWithWhatIsWrong) {
+    const QString elsewhere = temp.path() + "/elsewhere";
+    QDir().mkpath(elsewhere);
+    QFile::setPermissions(elsewhere, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const auto madeWith = [](unsigned mode) {
+        return [mode](const QString& path) {
+            QDir().mkpath(path);
+            ::chmod(QFile::encodeName(path).constData(), mode);
+        };
+    };
+    const struct {
+        const char* what;
+        std::function<void(const QString&)> make;
+        QString said;
+    } cases[] = {
+        {"open to the group", madeWith(0750), "권한이 0750입니다"},
+        {"open to everyone", madeWith(0777), "권한이 0777입니다"},
+        {"with the sticky bit", madeWith(01733), "권한이 1733입니다"},
+        {"a link to a folder of this user",
+         [&](const QString& path) { QFile::link(elsewhere, path); },
+         "폴더가 아닙니다"},
+        {"a file", [](const QString& path) { QFile(path).open(QIODevice::WriteOnly); }, "폴더가 아닙니다"},
+        {"another user's",
+         [](const QString& path) {
+             QDir().mkpath(path);
+             ::chmod(QFile::encodeName(path).constData(), 0700);
+             if (::chown(QFile::encodeName(path).constData(), getuid() + 1, getgid()) != 0)
+                 QDir(path).removeRecursively(); // only root may give a folder away
+         },
+         QStringLiteral("소유자가 이 사용자(uid %1)가 아닌 uid %2입니다").arg(getuid()).arg(getuid() + 1)},
+    };
+    for (const auto& c : cases) {
+        c.make(folder());
+        if (!QFileInfo::exists(folder()) && !QFileInfo(folder()).isSymLink()) {
+            std::cout << "skipped, needs root: " << c.what << std::endl;
+            continue;
+        }
+        NamedMutex marker;
+        EXPECT_FALSE(marker.Acquire("RFID")) << c.what;
+        EXPECT_FALSE(marker.Held()) << c.what;
+        EXPECT_TRUE(marker.Problem().startsWith(QStringLiteral("잠금 폴더 ") + folder())) << c.what;
+        EXPECT_TRUE(marker.Problem().contains(c.said)) << c.what << ": " << marker.Problem().toStdString();
+        EXPECT_TRUE(marker.Problem().contains("XDG_RUNTIME_DIR")) << c.what;
+        EXPECT_FALSE(QFile::exists(folder() + "/RFID.lock")) << c.what;
+        EXPECT_FALSE(QFile::exists(elsewhere + "/RFID.lock")) << c.what;
+        if (QFileInfo(folder()).isDir() && !QFileInfo(folder()).isSymLink())
+            QDir(folder()).removeRecursively();
+        else
+            QFile::remove(folder());
+    }
 }

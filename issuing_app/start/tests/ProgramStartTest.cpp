@@ -73,6 +73,20 @@ TEST(ProgramStart, EndsSilentlyWithoutTheLaunchArgument) {
     }
 }
 
+TEST(ProgramStart, AnUnsafeLockFolderIsToldAndEndsTheStart) {
+    ProgramTree tree;
+    const QString folder = tree.PlantOpenLockFolder();
+    auto process = tree.Start({"QEL"});
+    ASSERT_TRUE(process->waitForFinished(15000));
+    EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process->exitCode(), 0);
+    const QStringList messages = tree.Messages();
+    ASSERT_EQ(messages.size(), 1) << messages.join('\n').toStdString();
+    EXPECT_TRUE(messages[0].startsWith("error\tRFID\t잠금 폴더 " + folder)) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains("0777")) << messages[0].toStdString();
+    EXPECT_FALSE(QFile::exists(folder + "/RFID.lock"));
+}
+
 TEST(ProgramStart, StartsWithLowerCaseArgumentAndEndsWithZero) {
     TestDatabase db;
     ProgramTree tree;
