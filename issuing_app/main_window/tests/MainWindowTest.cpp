@@ -367,7 +367,7 @@ namespace {
 // A few hundred register rows that vary everything the grid formats: NULLs
 // and empty texts, amounts stored as texts with decimals, signs and
 // exponents, names and places repeated across rows, dates and times too
-// short, too long or not digits, items without a specification or
+// short, too long or not digits, items without a classification row or
 // department. Purchase serials 000000000001 on give the order.
 void seedVariedRegister(rfid::testdb::TestDatabase& db, int rows) {
     db.Exec("ALTER TABLE slfanrfidmaster ALTER COLUMN chg_amt TYPE varchar(30)");
