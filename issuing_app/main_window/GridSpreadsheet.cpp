@@ -4,6 +4,7 @@
 #include "WorkGridLayout.h"
 
 #include <algorithm>
+#include <vector>
 
 // The work grid's headers without the hidden processed-mark column.
 const QStringList gExcelHeaders = [] {
@@ -19,9 +20,15 @@ void LoadSheetIntoGrid(TStringGrid& grid, const SheetTable& table, int minCols, 
     grid.SetRowCount(1);
     grid.SetRowCount(std::max(table.RowCount(), minRows));
     grid.SetColCount(std::max(table.ColCount(), minCols));
-    for (int r = 0; r < table.RowCount(); ++r)
-        for (int c = 0; c < table.ColCount(); ++c)
-            grid.SetCells(c, r, table.Cell(r, c));
+    std::vector<QString> texts(size_t(table.ColCount()));
+    std::vector<QStringView> views(texts.size());
+    for (int r = 0; r < table.RowCount(); ++r) {
+        for (size_t c = 0; c < texts.size(); ++c) {
+            texts[c] = table.Cell(r, int(c));
+            views[c] = texts[c];
+        }
+        grid.SetRowCells(r, views);
+    }
 }
 
 int FirstHeaderMismatch(const SheetTable& table) {

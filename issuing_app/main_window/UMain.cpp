@@ -604,7 +604,7 @@ void TFMain::fillGridFromQuery() {
         if (k > 1)
             SG_List->AddRow();
         fields.read(q, r);
-        writer.put(*SG_List, k, std::move(r));
+        writer.put(*SG_List, k, r);
     }
 }
 

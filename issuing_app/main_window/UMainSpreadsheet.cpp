@@ -89,7 +89,7 @@ void TFMain::proExcelLoad() {
         if (++k > 1)
             SG_List->AddRow();
         RegisterFields(q).read(q, record);
-        writer.put(*SG_List, k, std::move(record));
+        writer.put(*SG_List, k, record);
     }
     SG_ListAutoSize();
     Ed_Total->setText(QString::number(k));

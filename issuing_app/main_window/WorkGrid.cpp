@@ -1,28 +1,73 @@
 #include "WorkGrid.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
+#include <stdexcept>
+
+template <typename TextOf>
+TGridCells::Block TGridCells::pack(int colCount, TextOf textOf) const {
+    qsizetype chars = 0;
+    for (int col = 0; col < colCount; ++col)
+        chars += textOf(col).size();
+    if (chars == 0)
+        return nullptr;
+    // The ends are 32-bit: a row of 4 billion characters would not fit in
+    // memory as texts either.
+    if (chars > qsizetype(std::numeric_limits<quint32>::max()))
+        throw std::length_error("grid row too long");
+    Block block(new quint32[size_t(colCount) + size_t(chars + 1) / 2]);
+    auto* text = reinterpret_cast<char16_t*>(block.get() + colCount);
+    quint32 end = 0;
+    for (int col = 0; col < colCount; ++col) {
+        const QStringView cell = textOf(col);
+        std::copy_n(cell.utf16(), cell.size(), text + end);
+        end += quint32(cell.size());
+        block[size_t(col)] = end;
+    }
+    return block;
+}
+
+QStringView TGridCells::textIn(const quint32* block, int colCount, int col) {
+    if (!block)
+        return {};
+    const quint32 begin = col == 0 ? 0 : block[col - 1];
+    const auto* text = reinterpret_cast<const char16_t*>(block + colCount);
+    return QStringView(text + begin, qsizetype(block[col] - begin));
+}
 
 void TGridCells::SetRowCount(int rowCount) {
-    const size_t blocks = (size_t(rowCount) + kBlockRows - 1) >> kBlockShift;
-    // Rows that go from a block that stays are emptied; whole blocks go at once.
-    const int keptEnd = std::min(m_rowCount, int(blocks << kBlockShift));
-    for (int row = rowCount; row < keptEnd; ++row)
-        for (int col = 0; col < m_colCount; ++col)
-            at(col, row) = QString();
-    m_blocks.resize(std::min(blocks, m_blocks.size()));
-    while (m_blocks.size() < blocks)
-        m_blocks.push_back(std::make_unique<QString[]>(size_t(kBlockRows) * m_colCount));
-    m_rowCount = rowCount;
+    m_rows.resize(size_t(std::max(rowCount, 0)));
 }
 
 void TGridCells::SetColCount(int colCount) {
-    TGridCells resized(colCount);
-    resized.SetRowCount(m_rowCount);
-    for (int row = 0; row < m_rowCount; ++row)
-        for (int col = 0; col < std::min(m_colCount, colCount); ++col)
-            resized.at(col, row) = std::move(at(col, row));
-    *this = std::move(resized);
+    const int kept = std::min(m_colCount, colCount);
+    for (Block& row : m_rows)
+        row = pack(colCount, [&](int col) { return col < kept ? textIn(row.get(), m_colCount, col) : QStringView(); });
+    m_colCount = colCount;
+}
+
+QStringView TGridCells::at(int col, int row) const {
+    return textIn(m_rows[size_t(row)].get(), m_colCount, col);
+}
+
+void TGridCells::set(int col, int row, QStringView text) {
+    if (at(col, row) == text)
+        return;
+    Block& block = m_rows[size_t(row)];
+    block = pack(m_colCount, [&](int c) { return c == col ? text : textIn(block.get(), m_colCount, c); });
+}
+
+void TGridCells::setRow(int row, std::span<const QStringView> texts) {
+    Block& block = m_rows[size_t(row)];
+    const auto given = qsizetype(texts.size());
+    block = pack(m_colCount, [&](int c) { return c < given ? texts[size_t(c)] : textIn(block.get(), m_colCount, c); });
+}
+
+void TGridCells::clearFrom(int row, int fromCol) {
+    Block& block = m_rows[size_t(row)];
+    if (block)
+        block = pack(m_colCount, [&](int c) { return c < fromCol ? textIn(block.get(), m_colCount, c) : QStringView(); });
 }
 
 // ---------------------------------------------------------------------------
@@ -88,21 +133,28 @@ void TStringGrid::AddRow() {
 }
 
 QString TStringGrid::Cells(int col, int row) const {
-    return validCell(col, row) ? m_cells.at(col, row) : QString();
+    return validCell(col, row) ? m_cells.at(col, row).toString() : QString();
 }
 
-void TStringGrid::SetCells(int col, int row, QString text) {
+void TStringGrid::SetCells(int col, int row, const QString& text) {
     if (!validCell(col, row))
         return;
-    m_cells.at(col, row) = std::move(text);
+    m_cells.set(col, row, text);
     cellsChanged(row, col, col);
+}
+
+void TStringGrid::SetRowCells(int row, std::span<const QStringView> texts) {
+    if (row < 0 || row >= m_cells.RowCount() || texts.empty())
+        return;
+    texts = texts.first(std::min(texts.size(), size_t(m_cells.ColCount())));
+    m_cells.setRow(row, texts);
+    cellsChanged(row, 0, int(texts.size()) - 1);
 }
 
 void TStringGrid::ClearDataCells(int fromCol) {
     const bool boxesToo = m_checkCol >= std::max(fromCol, 0);
     for (int row = 1; row < m_cells.RowCount(); ++row) {
-        for (int col = std::max(fromCol, 0); col < m_cells.ColCount(); ++col)
-            m_cells.at(col, row).clear();
+        m_cells.clearFrom(row, std::max(fromCol, 0));
         if (boxesToo && m_boxes[size_t(row)] == Box::On)
             m_boxes[size_t(row)] = Box::Off;
     }
@@ -188,7 +240,7 @@ QVariant TStringGrid::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        return m_cells.at(col, row);
+        return m_cells.at(col, row).toString();
     case Qt::CheckStateRole:
         if (col == m_checkCol && HasCheckBox(row))
             return IsChecked(row) ? Qt::Checked : Qt::Unchecked;
@@ -236,7 +288,7 @@ QVariant TStringGrid::headerData(int section, Qt::Orientation orientation, int r
     if (orientation != Qt::Horizontal || section < 0 || section >= m_cells.ColCount())
         return QAbstractTableModel::headerData(section, orientation, role);
     if (role == Qt::DisplayRole)
-        return m_cells.at(section, 0);
+        return m_cells.at(section, 0).toString();
     if (role == Qt::TextAlignmentRole && alignmentFor)
         return QVariant(int(alignmentFor(0, section)));
     return {};

@@ -9,35 +9,42 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
-// The texts of a grid's cells, kept in blocks of rows: adding rows never
-// moves or copies the cells already there, and the rows that go are freed a
-// block at a time. Cells of rows beyond the count are always empty.
+// The texts of a grid's cells, one allocation per row: where each cell's text
+// ends, then the characters of all of them; a row of empty cells holds none.
+// A large register search then costs a pointer and one block per row rather
+// than a string per cell, which halves its memory and the fresh pages the
+// first search touches. Writing a whole row at once builds its block once.
 class TGridCells {
 public:
     explicit TGridCells(int colCount) : m_colCount(colCount) {}
 
     int ColCount() const { return m_colCount; }
-    int RowCount() const { return m_rowCount; }
+    int RowCount() const { return int(m_rows.size()); }
     // New rows come empty; the texts of dropped rows are released.
     void SetRowCount(int rowCount);
     // Keeps the texts of the columns that stay.
     void SetColCount(int colCount);
-    QString& at(int col, int row) { return block(row)[cellInBlock(col, row)]; }
-    const QString& at(int col, int row) const { return block(row)[cellInBlock(col, row)]; }
+    // Valid until the row is next changed.
+    QStringView at(int col, int row) const;
+    void set(int col, int row, QStringView text);
+    // Columns 0 to texts.size()-1 take the texts; the others keep theirs.
+    void setRow(int row, std::span<const QStringView> texts);
+    // Empties the columns from fromCol on.
+    void clearFrom(int row, int fromCol);
 
 private:
-    static constexpr int kBlockShift = 8; // 256 rows a block
-    static constexpr int kBlockRows = 1 << kBlockShift;
-    QString* block(int row) const { return m_blocks[size_t(row) >> kBlockShift].get(); }
-    qsizetype cellInBlock(int col, int row) const {
-        return qsizetype(row & (kBlockRows - 1)) * m_colCount + col;
-    }
+    // [end of each cell's text][the characters of all cells]
+    using Block = std::unique_ptr<quint32[]>;
+    // The text of each column as textOf(col) says, packed into one block.
+    template <typename TextOf>
+    Block pack(int colCount, TextOf textOf) const;
+    static QStringView textIn(const quint32* block, int colCount, int col);
 
     int m_colCount;
-    int m_rowCount = 0;
-    std::vector<std::unique_ptr<QString[]>> m_blocks;
+    std::vector<Block> m_rows;
 };
 
 class TStringGrid : public QAbstractTableModel {
@@ -54,7 +61,9 @@ public:
     void SetColCount(int colCount);
 
     QString Cells(int col, int row) const;
-    void SetCells(int col, int row, QString text);
+    void SetCells(int col, int row, const QString& text);
+    // Sets columns 0 to texts.size()-1 of row in one go; the others stay.
+    void SetRowCells(int row, std::span<const QStringView> texts);
     // Empties columns fromCol..ColCount-1 of every row below the header; when
     // that takes in the check column, its boxes stay but are unticked.
     void ClearDataCells(int fromCol);

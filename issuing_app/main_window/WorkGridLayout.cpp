@@ -5,6 +5,7 @@
 #include "WorkGrid.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
 
@@ -100,8 +101,8 @@ QString formatUpdateDate(const QString& d) {
 
 namespace {
 
-// How many distinct texts a row writer remembers per kind: plenty for names,
-// places and days, and a bound when a column holds no repeats at all.
+// How many distinct dates a row writer remembers: plenty for the days of a
+// register, and a bound when a column holds no repeats at all.
 constexpr qsizetype kMaxRemembered = 1 << 16;
 
 } // namespace
@@ -138,27 +139,6 @@ void RegisterFields::read(const TADQuery& q, RegisterRecord& r) const {
     r.updateDate = q.AsString(m_updateDate);
 }
 
-QString SharedTexts::share(const QString& text) {
-    if (text.isEmpty())
-        return {};
-    const auto kept = m_texts.constFind(text);
-    if (kept != m_texts.cend())
-        return *kept;
-    if (m_texts.size() < kMaxRemembered)
-        m_texts.insert(text);
-    return text;
-}
-
-QString SharedTexts::shareCopy(const QString& scratch) {
-    const auto kept = m_texts.constFind(scratch);
-    if (kept != m_texts.cend())
-        return *kept;
-    const QString copy(scratch.constData(), scratch.size());
-    if (m_texts.size() < kMaxRemembered)
-        m_texts.insert(copy);
-    return copy;
-}
-
 QString RegisterRowWriter::formattedYmd(const QString& text) {
     // FormatYmdStr looks at the first eight characters only.
     const QString key = text.size() <= 8 ? text : text.left(8);
@@ -171,25 +151,30 @@ QString RegisterRowWriter::formattedYmd(const QString& text) {
     return formatted;
 }
 
-void RegisterRowWriter::put(TStringGrid& grid, int row, RegisterRecord&& r) {
+void RegisterRowWriter::put(TStringGrid& grid, int row, const RegisterRecord& r) {
     using namespace WorkGridCol;
-    static const QString issued = QStringLiteral("O");
     m_code.resize(0);
     m_code.append(r.atclCatNo).append(u'-').append(r.atclSizNo);
+    const QString seqNo = QString::number(row);
+    const QString chgYmd = formattedYmd(r.chgYmd);
+    const QString chgAmt = formatAmount(r.chgAmt);
+    const QString purcYmd = formattedYmd(r.purcYmd);
+    const QString updateDate = formatUpdateDate(r.updateDate);
 
-    grid.SetCells(SeqNo, row, QString::number(row));
+    std::array<QStringView, Count> texts;
+    texts[SeqNo] = seqNo;
+    texts[TagId] = r.tagId;
+    texts[PurcSno] = r.purcSno;
+    texts[CatSizNo] = m_code;
+    texts[CatName] = r.atclCatNm;
+    texts[SizName] = r.atclSizNm;
+    texts[ChgYmd] = chgYmd;
+    texts[ChgAmt] = chgAmt;
+    texts[Issued] = r.tagProc.isEmpty() ? QStringView() : QStringView(u"O");
+    texts[PurcYmd] = purcYmd;
+    texts[DeptName] = r.deptNm;
+    texts[DepoPlace] = r.depoPlc;
+    texts[UpdateDate] = updateDate;
+    grid.SetRowCells(row, texts);
     grid.AddCheckBox(row, false);
-    grid.SetCells(TagId, row, std::move(r.tagId));
-    grid.SetCells(PurcSno, row, std::move(r.purcSno));
-    grid.SetCells(CatSizNo, row, m_texts.shareCopy(m_code));
-    grid.SetCells(CatName, row, m_texts.share(r.atclCatNm));
-    grid.SetCells(SizName, row, m_texts.share(r.atclSizNm));
-    grid.SetCells(ChgYmd, row, formattedYmd(r.chgYmd));
-    grid.SetCells(ChgAmt, row, formatAmount(r.chgAmt));
-    grid.SetCells(Issued, row, r.tagProc.isEmpty() ? QString() : issued);
-    grid.SetCells(PurcYmd, row, formattedYmd(r.purcYmd));
-    grid.SetCells(DeptName, row, m_texts.share(r.deptNm));
-    grid.SetCells(DepoPlace, row, m_texts.share(r.depoPlc));
-    grid.SetCells(Processed, row, QString());
-    grid.SetCells(UpdateDate, row, formatUpdateDate(r.updateDate));
 }

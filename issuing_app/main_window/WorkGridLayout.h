@@ -4,7 +4,6 @@
 // and colour, and how one register record becomes the texts of one row.
 #include <QColor>
 #include <QHash>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -76,34 +75,17 @@ private:
         m_chgYmd, m_deptNm, m_updateDate;
 };
 
-// Equal texts kept once: a text seen before comes back as the copy kept
-// first, so a column of repeated names holds one text. Remembers a bounded
-// number of distinct texts; beyond that, texts pass through as they are.
-class SharedTexts {
-public:
-    QString share(const QString& text);
-    // The same for a text built in a scratch buffer: a new one is kept as a
-    // copy of its own, so the buffer can be reused.
-    QString shareCopy(const QString& scratch);
-
-private:
-    QSet<QString> m_texts;
-};
-
-// Writes register records into the work grid, one row at a time. Names,
-// places and classification codes share their texts across rows, and each
+// Writes register records into the work grid, one row at a time; each
 // distinct date is formatted once.
 class RegisterRowWriter {
 public:
     // Writes record into row: the row number, an unticked box, columns 2 to
-    // 14 as the layout says (column 13 emptied). Texts that no other row
-    // shares are moved out of record.
-    void put(TStringGrid& grid, int row, RegisterRecord&& record);
+    // 14 as the layout says (column 13 emptied).
+    void put(TStringGrid& grid, int row, const RegisterRecord& record);
 
 private:
     QString formattedYmd(const QString& text);
 
-    SharedTexts m_texts;
     QHash<QString, QString> m_dates;
     QString m_code; // scratch for the classification code
 };

@@ -6,6 +6,7 @@
 
 #include <QSignalSpy>
 
+#include <array>
 #include <stdexcept>
 
 namespace {
@@ -238,7 +239,7 @@ TEST(TStringGrid, RowsKeepTheirTextsAcrossGrowthAndComeBackEmpty) {
     g.SetRowCount(600);
     for (int r = 0; r < 600; ++r)
         g.SetCells(r % 3, r, QString::number(r));
-    g.SetRowCount(300); // ends inside a block of rows
+    g.SetRowCount(300);
     g.SetRowCount(700);
     for (int r : {0, 255, 256, 299})
         EXPECT_EQ(g.Cells(r % 3, r), QString::number(r)) << r;
@@ -252,16 +253,45 @@ TEST(TStringGrid, RowsKeepTheirTextsAcrossGrowthAndComeBackEmpty) {
     EXPECT_EQ(g.RowCount(), 700);
 }
 
-TEST(WorkGridLayout, SharedTextsKeepOneCopyOfEqualTexts) {
-    SharedTexts texts;
-    const QString first = texts.share(QStringLiteral("본관 2층"));
-    const QString again = texts.share(QString::fromUtf8("본관 2층"));
-    EXPECT_EQ(again, "본관 2층");
-    EXPECT_EQ(again.constData(), first.constData());
-    QString scratch = QStringLiteral("4321-0001");
-    const QString code = texts.shareCopy(scratch);
-    scratch[0] = u'9'; // the buffer is reused; the kept text is its own
-    EXPECT_EQ(code, "4321-0001");
-    EXPECT_EQ(texts.shareCopy(QStringLiteral("4321-0001")).constData(), code.constData());
-    EXPECT_EQ(texts.share(QString()), "");
+TEST(TStringGrid, ChangingOneCellOfARowLeavesItsNeighbours) {
+    const QStringList start = {"가", "bb", "", "dddd"};
+    struct Case {
+        int col;
+        const char* text;
+    };
+    const Case cases[] = {{0, "첫째 칸이 길어진다"}, {0, ""}, {1, "b"}, {2, "새"}, {3, ""}, {3, "끝"}};
+    for (const Case& c : cases) {
+        TStringGrid g(4, 2);
+        for (int col = 0; col < 4; ++col)
+            g.SetCells(col, 1, start[col]);
+        g.SetCells(c.col, 1, QString::fromUtf8(c.text));
+        for (int col = 0; col < 4; ++col)
+            EXPECT_EQ(g.Cells(col, 1), col == c.col ? QString::fromUtf8(c.text) : start[col])
+                << c.col << " " << c.text << " col " << col;
+    }
+}
+
+TEST(TStringGrid, AWholeRowAtOnceKeepsTheColumnsItDoesNotReach) {
+    TStringGrid g(4, 3);
+    g.SetCells(3, 1, "kept");
+    g.SetCells(1, 2, "other row");
+    QSignalSpy changes(&g, &QAbstractItemModel::dataChanged);
+    const QString first = QStringLiteral("하나");
+    const std::array<QStringView, 3> texts = {first, u"", u"셋"};
+    g.SetRowCells(1, texts);
+    EXPECT_EQ(g.Cells(0, 1), "하나");
+    EXPECT_EQ(g.Cells(1, 1), "");
+    EXPECT_EQ(g.Cells(2, 1), "셋");
+    EXPECT_EQ(g.Cells(3, 1), "kept");
+    EXPECT_EQ(g.Cells(1, 2), "other row");
+    ASSERT_EQ(changes.count(), 1);
+    EXPECT_EQ(changes[0][1].toModelIndex(), g.index(0, 2));
+
+    // A row written from its own texts, and more texts than columns.
+    const QString own = g.Cells(2, 1);
+    const std::array<QStringView, 6> wide = {own, own, own, own, u"x", u"y"};
+    g.SetRowCells(1, wide);
+    for (int col = 0; col < 4; ++col)
+        EXPECT_EQ(g.Cells(col, 1), "셋") << col;
+    EXPECT_EQ(g.ColCount(), 4);
 }
