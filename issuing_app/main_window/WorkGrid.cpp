@@ -41,9 +41,14 @@ void TGridCells::SetRowCount(int rowCount) {
 }
 
 void TGridCells::SetColCount(int colCount) {
+    // Built apart, so that running out of memory leaves every row as it was.
     const int kept = std::min(m_colCount, colCount);
-    for (Block& row : m_rows)
-        row = pack(colCount, [&](int col) { return col < kept ? textIn(row.get(), m_colCount, col) : QStringView(); });
+    std::vector<Block> resized(m_rows.size());
+    for (size_t row = 0; row < m_rows.size(); ++row)
+        resized[row] = pack(colCount, [&](int col) {
+            return col < kept ? textIn(m_rows[row].get(), m_colCount, col) : QStringView();
+        });
+    m_rows.swap(resized);
     m_colCount = colCount;
 }
 
