@@ -96,11 +96,6 @@ protected:
     QPointer<TFLOGIN> window;
 };
 
-QString ConnectionsQuery(const TestDatabase& db) {
-    return "select count(*) from pg_stat_activity where datname = '" + db.Name() +
-           "' and pid <> pg_backend_pid()";
-}
-
 // The process whose program file is program, 0 when none runs.
 pid_t FindProcess(const QString& program) {
     const QString wanted = QFileInfo(program).canonicalFilePath();
@@ -535,10 +530,11 @@ TEST_F(LoginWindow, HandsOverToTheRealIssuingProgram) {
     ASSERT_FALSE(window);
     // The window's own connection went with it; what connects now is PELKORA,
     // with the settings that the login wrote.
-    ASSERT_TRUE(WaitFor([&] { return db.Scalar(ConnectionsQuery(db)).toInt() > 0; }))
-        << "PELKORA did not connect";
-    const pid_t pelkora = FindProcess(tree.ExeDir() + "PELKORA.exe");
-    ASSERT_GT(pelkora, 0);
+    pid_t pelkora = 0;
+    ASSERT_TRUE(WaitFor([&] {
+        pelkora = FindProcess(tree.ExeDir() + "PELKORA.exe");
+        return pelkora > 0 && rfid::testdb::HoldsConnectionToPort(pelkora, db.Server().port.toUShort());
+    })) << "PELKORA did not connect";
     ::kill(pelkora, SIGTERM);
     EXPECT_TRUE(WaitFor([&] { return !QFile::exists(QStringLiteral("/proc/%1/exe").arg(pelkora)); }));
     EXPECT_TRUE(tree.Messages().isEmpty()) << tree.Messages().join('\n').toStdString();

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,6 +49,46 @@ std::unique_ptr<QProcess> ProgramTree::Start(const QString& program, const QStri
     process->start(program, arguments);
     process->waitForStarted(10000);
     return process;
+}
+
+namespace {
+
+// The inodes of the sockets that process pid has open.
+QSet<QString> socketInodesOf(qint64 pid) {
+    QSet<QString> inodes;
+    const QString fds = QStringLiteral("/proc/%1/fd/").arg(pid);
+    for (const QString& fd : QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char target[64] = {};
+        const ssize_t length = ::readlink(QFile::encodeName(fds + fd).constData(), target, sizeof target - 1);
+        const QString name = QString::fromLatin1(target, length > 0 ? length : 0); // "socket:[123]"
+        if (name.startsWith(QLatin1String("socket:[")) && name.endsWith(u']'))
+            inodes.insert(name.mid(8, name.size() - 9));
+    }
+    return inodes;
+}
+
+} // namespace
+
+bool HoldsConnectionToPort(qint64 pid, quint16 port) {
+    const QSet<QString> inodes = socketInodesOf(pid);
+    if (inodes.isEmpty())
+        return false;
+    const QString remotePort = QStringLiteral("%1").arg(port, 4, 16, QLatin1Char('0')).toUpper();
+    for (const char* table : {"tcp", "tcp6"}) {
+        QFile file(QStringLiteral("/proc/%1/net/%2").arg(pid).arg(QLatin1String(table)));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        file.readLine(); // the heading
+        // sl local_address rem_address st tx_queue:rx_queue tr:tm->when retrnsmt uid timeout inode
+        while (!file.atEnd()) {
+            const QStringList fields = QString::fromLatin1(file.readLine()).simplified().split(u' ');
+            constexpr int kEstablished = 1;
+            if (fields.size() > 9 && fields[2].section(u':', -1) == remotePort &&
+                fields[3].toInt(nullptr, 16) == kEstablished && inodes.contains(fields[9]))
+                return true;
+        }
+    }
+    return false;
 }
 
 } // namespace rfid::testdb

@@ -37,4 +37,10 @@ private:
     QString mSharedTemporaryFolder;
 };
 
+// Whether process pid holds an established TCP connection to port, such as
+// the database server's, as its own socket table in /proc shows. Unlike the
+// server's list of sessions, this never counts a session that another client
+// has just ended and the server has not yet cleared away.
+bool HoldsConnectionToPort(qint64 pid, quint16 port);
+
 } // namespace rfid::testdb

@@ -52,6 +52,11 @@ int endProgram(QProcess& process) {
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
 }
 
+// The program's own connection to the database, once it has one.
+bool connected(const QProcess& process, const TestDatabase& db) {
+    return rfid::testdb::HoldsConnectionToPort(process.processId(), db.Server().port.toUShort());
+}
+
 int connectionsOf(TestDatabase& db) {
     return db
         .Scalar("select count(*) from pg_stat_activity where datname = '" + db.Name() +
@@ -92,7 +97,7 @@ TEST(ProgramStart, StartsWithLowerCaseArgumentAndEndsWithZero) {
     ProgramTree tree;
     db.WriteConfigIni(tree.ExeDir() + "CONFIG.INI");
     auto process = tree.Start({"qel"});
-    ASSERT_TRUE(waitFor([&] { return connectionsOf(db) > 0; })) << "the data module did not connect";
+    ASSERT_TRUE(waitFor([&] { return connected(*process, db); })) << "the data module did not connect";
     EXPECT_EQ(process->state(), QProcess::Running);
     EXPECT_EQ(QFileInfo(QStringLiteral("/proc/%1/cwd").arg(process->processId())).canonicalFilePath() + "/",
               QFileInfo(tree.ExeDir()).canonicalFilePath() + "/");
@@ -106,7 +111,7 @@ TEST(ProgramStart, SecondInstanceEndsSilently) {
     ProgramTree tree;
     db.WriteConfigIni(tree.ExeDir() + "CONFIG.INI");
     auto first = tree.Start({"QEL"});
-    ASSERT_TRUE(waitFor([&] { return connectionsOf(db) > 0; }));
+    ASSERT_TRUE(waitFor([&] { return connected(*first, db); }));
     for (const char* argument : {"QEL", "qel", "x"}) {
         auto second = tree.Start({argument});
         ASSERT_TRUE(second->waitForFinished(10000)) << argument;
@@ -121,7 +126,7 @@ TEST(ProgramStart, SecondInstanceEndsSilently) {
 
     // Once the first has ended, the name is free again.
     auto third = tree.Start({"QEL"});
-    ASSERT_TRUE(waitFor([&] { return connectionsOf(db) > 0; }));
+    ASSERT_TRUE(waitFor([&] { return connected(*third, db); }));
     EXPECT_EQ(endProgram(*third), 0);
 }
 
@@ -164,7 +169,7 @@ TEST(ProgramStart, MovesTheUpdaterIntoTheProgramFolder) {
     EXPECT_TRUE(QFile::exists(tree.Root() + "SORVICK.exe"));
 
     auto process = tree.Start({"QEL"});
-    ASSERT_TRUE(waitFor([&] { return connectionsOf(db) > 0; }));
+    ASSERT_TRUE(waitFor([&] { return connected(*process, db); }));
     EXPECT_FALSE(QFile::exists(tree.Root() + "SORVICK.exe"));
     QFile moved(tree.ExeDir() + "SORVICK.exe");
     ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
