@@ -93,8 +93,8 @@ CTCPConnect::ConnectState CTCPConnect::CheckConnect() const {
     return ConnectState::Standing;
 }
 
-void CTCPConnect::NoteFailure(int error) {
-    if (error != WSAEWOULDBLOCK) {
+void CTCPConnect::NoteNothingMoved(int result) {
+    if (result == 0 || WSAGetLastError() != WSAEWOULDBLOCK) {
         m_bGone = true;
     }
 }
@@ -118,7 +118,7 @@ int CTCPConnect::Write(const char* pData, int nLength) {
     while (!deadline.passed()) {
         const int sent = send(m_hSocket, pData + total, nLength - total, 0);
         if (sent == SOCKET_ERROR) {
-            NoteFailure(WSAGetLastError());
+            NoteNothingMoved(sent);
         }
         kelvatrix::clock::sleepMs(kPollMs);
         // A full buffer moves no bytes and is tried again until the deadline;
@@ -143,14 +143,12 @@ int CTCPConnect::Read(char* pBuffer, int nLength) {
         return 0;
     }
     if (waiting == 0) {
-        // A look that takes nothing: 0 bytes is the printer's close, an error
-        // other than "nothing yet" a reset.
+        // A look that takes nothing tells whether the printer has closed or
+        // reset the connection.
         char probe = 0;
         const int peeked = recv(m_hSocket, &probe, 1, MSG_PEEK);
-        if (peeked == 0) {
-            NoteFailure(0);
-        } else if (peeked == SOCKET_ERROR) {
-            NoteFailure(WSAGetLastError());
+        if (peeked <= 0) {
+            NoteNothingMoved(peeked);
         }
         return 0;
     }
@@ -162,7 +160,7 @@ int CTCPConnect::Read(char* pBuffer, int nLength) {
         const int got = recv(m_hSocket, pBuffer + total, count - total, 0);
         // An error moves no bytes and a 0 means the peer closed: nothing more comes now.
         if (got <= 0) {
-            NoteFailure(got == 0 ? 0 : WSAGetLastError());
+            NoteNothingMoved(got);
             break;
         }
         total += got;

@@ -47,9 +47,10 @@ private:
     // Where the connection started by Open is: under way, standing (it can
     // carry data) or failed (refused, unreachable).
     ConnectState CheckConnect() const;
-    // Notes that the printer closed or reset the connection when a send or
-    // receive failed with `error` (0: the printer closed its end).
-    void NoteFailure(int error);
+    // Notes whether the printer closed or reset the connection, from the
+    // result of a send or receive that moved nothing: a receive's 0 is the
+    // printer's close, an error other than "not now" (WSAEWOULDBLOCK) a reset.
+    void NoteNothingMoved(int result);
 
     bool m_bSocketsStarted;
     std::atomic<bool> m_bGone; // the printer closed or reset the open connection
