@@ -70,20 +70,22 @@ public:
     }
 
 private:
+    // Where parameter `index` stands in the call's arguments.
+    UINT Position(UINT index) const { return m_params->cArgs - 1 - index; }
+
     // The variant of parameter `index`, with references followed.
     HRESULT Fetch(UINT index, VARIANT* value) {
         VariantInit(value);
-        const UINT position = m_params->cArgs - 1 - index;
-        const HRESULT hr = VariantCopyInd(value, &m_params->rgvarg[position]);
+        const HRESULT hr = VariantCopyInd(value, &m_params->rgvarg[Position(index)]);
         if (FAILED(hr) && m_argErr) {
-            *m_argErr = position;
+            *m_argErr = Position(index);
         }
         return hr;
     }
 
     HRESULT Mismatch(UINT index) {
         if (m_argErr) {
-            *m_argErr = m_params->cArgs - 1 - index;
+            *m_argErr = Position(index);
         }
         return DISP_E_TYPEMISMATCH;
     }
@@ -104,7 +106,7 @@ private:
     HRESULT ReadOne(UINT index, std::optional<std::string>& out) {
         // Decided on the argument as passed: a copy turns a null BSTR into an
         // allocated empty one, which would print an empty field.
-        if (IsAbsentText(m_params->rgvarg[m_params->cArgs - 1 - index])) {
+        if (IsAbsentText(m_params->rgvarg[Position(index)])) {
             out.reset();
             return S_OK;
         }
