@@ -158,10 +158,6 @@ std::string UsbPrinterStandIn::Received() const {
     return m_received;
 }
 
-bool UsbPrinterStandIn::Send(const std::string& bytes) {
-    return WriteToHost(bytes);
-}
-
 void UsbPrinterStandIn::HangUp() {
     DisconnectNamedPipe(m_pipe);
 }
@@ -176,7 +172,7 @@ bool UsbPrinterStandIn::Await(OVERLAPPED& overlapped, DWORD* done) {
     return GetOverlappedResult(m_pipe, &overlapped, done, FALSE) != FALSE;
 }
 
-bool UsbPrinterStandIn::WriteToHost(const std::string& bytes) {
+bool UsbPrinterStandIn::Send(const std::string& bytes) {
     OVERLAPPED overlapped{};
     overlapped.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     DWORD written = 0;
@@ -242,7 +238,7 @@ void UsbPrinterStandIn::Serve() {
                         m_statuses.pop_front();
                     }
                 }
-                WriteToHost(StatusRecord(status));
+                Send(StatusRecord(status));
             }
         }
         DisconnectNamedPipe(m_pipe);

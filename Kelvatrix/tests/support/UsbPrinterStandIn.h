@@ -46,7 +46,6 @@ private:
     bool Register();
     void Unregister();
     void Serve();
-    bool WriteToHost(const std::string& bytes);
     // Waits for an overlapped operation on the pipe, or for the stop.
     bool Await(OVERLAPPED& overlapped, DWORD* done);
 
