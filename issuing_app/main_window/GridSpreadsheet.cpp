@@ -46,20 +46,12 @@ QString HeaderMismatchMessage(const SheetTable& table, int col) {
 }
 
 void ResetWorkGridLayout(TStringGrid& grid) {
-    grid.BeginUpdate();
+    const TGridUpdate update(grid);
     grid.SetRowCount(2);
-    for (int row = 0; row < grid.RowCount(); ++row)
-        for (int col = 0; col < grid.ColCount(); ++col)
-            grid.SetCells(col, row, QString());
     grid.SetColCount(WorkGridCol::Count);
-    if (grid.CheckColumn() == WorkGridCol::Check && grid.HasCheckBox(0))
-        grid.SetChecked(0, false);
-    else
-        grid.AddCheckBoxColumn(WorkGridCol::Check);
-    const QStringList headers = workGridHeaders();
-    for (int col = 0; col < headers.size(); ++col)
-        grid.SetCells(col, 0, headers[col]);
-    grid.EndUpdate();
+    grid.ClearDataCells(0);
+    // Writes every header cell and the header box.
+    setUpWorkGrid(grid);
 }
 
 int MarkLoadedRows(TStringGrid& grid) {
