@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <iterator>
+#include <vector>
 
 QStringList workGridHeaders() {
     return {QStringLiteral("순번"),         QString(),
@@ -46,8 +47,8 @@ void setUpWorkGrid(TStringGrid& grid) {
     else
         grid.AddCheckBoxColumn(WorkGridCol::Check);
     const QStringList headers = workGridHeaders();
-    for (int col = 0; col < headers.size(); ++col)
-        grid.SetCells(col, 0, headers[col]);
+    const std::vector<QStringView> texts(headers.cbegin(), headers.cend());
+    grid.SetRowCells(0, texts);
     grid.alignmentFor = SG_ListAlignment;
     const TStringGrid* g = &grid;
     grid.colorFor = [g](int row, int) { return SG_ListRowColor(g->Cells(WorkGridCol::Processed, row)); };
