@@ -428,7 +428,7 @@ TEST_F(MainWindowTest, SearchOfVariedRowsShowsEveryCellAsTheLayoutSays) {
     search();
     ASSERT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
     const QList<QStringList> records = harness->database().Rows(searchLogged());
-    ASSERT_GT(records.size(), 256); // more than one block of the grid's cells
+    ASSERT_GT(records.size(), 256); // most of the seeded rows are shown
     ASSERT_EQ(grid().RowCount(), records.size() + 1);
     EXPECT_EQ(window->Ed_Total->text(), QString::number(records.size()));
     const QAbstractItemModel* shown = window->SG_ListView->model();
