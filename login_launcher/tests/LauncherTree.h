@@ -4,7 +4,6 @@
 #include "ProgramTree.h"
 
 #include <QByteArray>
-#include <functional>
 
 class LauncherTree : public rfid::testdb::ProgramTree {
 public:
@@ -19,6 +18,3 @@ public:
     static void WriteFile(const QString& path, const QByteArray& bytes);
     static QByteArray ReadFile(const QString& path);
 };
-
-// Polls condition (pumping events) until it holds or ms have passed.
-bool WaitFor(const std::function<bool()>& condition, int ms = 15000);

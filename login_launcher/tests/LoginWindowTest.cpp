@@ -28,6 +28,7 @@
 #include <csignal>
 
 using rfid::testdb::TestDatabase;
+using rfid::testdb::WaitFor;
 
 namespace {
 

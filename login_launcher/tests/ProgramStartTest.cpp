@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+using rfid::testdb::WaitFor;
+
 namespace {
 
 class LauncherFiles : public LauncherTree {

@@ -2,9 +2,12 @@
 
 #include "AppDialogs.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSet>
+#include <QThread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -89,6 +92,18 @@ bool HoldsConnectionToPort(qint64 pid, quint16 port) {
         }
     }
     return false;
+}
+
+bool WaitFor(const std::function<bool()>& condition, int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+    }
+    return true;
 }
 
 } // namespace rfid::testdb

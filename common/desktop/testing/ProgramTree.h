@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 namespace rfid::testdb {
@@ -42,5 +43,9 @@ private:
 // server's list of sessions, this never counts a session that another client
 // has just ended and the server has not yet cleared away.
 bool HoldsConnectionToPort(qint64 pid, quint16 port);
+
+// Polls condition (pumping events) until it holds or ms have passed, for what
+// a started program does in its own time.
+bool WaitFor(const std::function<bool()>& condition, int ms = 15000);
 
 } // namespace rfid::testdb

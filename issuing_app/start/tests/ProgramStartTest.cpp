@@ -5,7 +5,6 @@
 #include "TestDatabase.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -16,6 +15,7 @@
 #include <memory>
 
 using rfid::testdb::TestDatabase;
+using rfid::testdb::WaitFor;
 
 namespace {
 
@@ -31,17 +31,6 @@ public:
         return rfid::testdb::ProgramTree::Start(Program(), arguments);
     }
 };
-
-bool waitFor(const std::function<bool()>& condition, int ms = 15000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
 
 // Asks the program to end as a session logout would; it closes its windows
 // and tears down.
@@ -97,13 +86,13 @@ TEST(ProgramStart, StartsWithLowerCaseArgumentAndEndsWithZero) {
     ProgramTree tree;
     db.WriteConfigIni(tree.ExeDir() + "CONFIG.INI");
     auto process = tree.Start({"qel"});
-    ASSERT_TRUE(waitFor([&] { return connected(*process, db); })) << "the data module did not connect";
+    ASSERT_TRUE(WaitFor([&] { return connected(*process, db); })) << "the data module did not connect";
     EXPECT_EQ(process->state(), QProcess::Running);
     EXPECT_EQ(QFileInfo(QStringLiteral("/proc/%1/cwd").arg(process->processId())).canonicalFilePath() + "/",
               QFileInfo(tree.ExeDir()).canonicalFilePath() + "/");
     EXPECT_EQ(endProgram(*process), 0);
     EXPECT_TRUE(tree.Messages().isEmpty()) << tree.Messages().join('\n').toStdString();
-    EXPECT_TRUE(waitFor([&] { return connectionsOf(db) == 0; }));
+    EXPECT_TRUE(WaitFor([&] { return connectionsOf(db) == 0; }));
 }
 
 TEST(ProgramStart, SecondInstanceEndsSilently) {
@@ -111,7 +100,7 @@ TEST(ProgramStart, SecondInstanceEndsSilently) {
     ProgramTree tree;
     db.WriteConfigIni(tree.ExeDir() + "CONFIG.INI");
     auto first = tree.Start({"QEL"});
-    ASSERT_TRUE(waitFor([&] { return connected(*first, db); }));
+    ASSERT_TRUE(WaitFor([&] { return connected(*first, db); }));
     for (const char* argument : {"QEL", "qel", "x"}) {
         auto second = tree.Start({argument});
         ASSERT_TRUE(second->waitForFinished(10000)) << argument;
@@ -119,14 +108,14 @@ TEST(ProgramStart, SecondInstanceEndsSilently) {
     }
     // A busy server can list a backend for a moment after its session ended,
     // so the count is awaited: the first instance alone stays connected.
-    EXPECT_TRUE(waitFor([&] { return connectionsOf(db) == 1; })) << connectionsOf(db);
+    EXPECT_TRUE(WaitFor([&] { return connectionsOf(db) == 1; })) << connectionsOf(db);
     EXPECT_EQ(first->state(), QProcess::Running);
     EXPECT_EQ(endProgram(*first), 0);
     EXPECT_TRUE(tree.Messages().isEmpty());
 
     // Once the first has ended, the name is free again.
     auto third = tree.Start({"QEL"});
-    ASSERT_TRUE(waitFor([&] { return connected(*third, db); }));
+    ASSERT_TRUE(WaitFor([&] { return connected(*third, db); }));
     EXPECT_EQ(endProgram(*third), 0);
 }
 
@@ -135,7 +124,7 @@ TEST(ProgramStart, FailedConnectShowsTheErrorBoxAndGoesOn) {
     auto process = tree.Start({"QEL"});
     // The data module's connect fails, then the main window's first database
     // read at its creation tries the connect again and fails the same way.
-    ASSERT_TRUE(waitFor([&] { return tree.Messages().size() >= 2; }));
+    ASSERT_TRUE(WaitFor([&] { return tree.Messages().size() >= 2; }));
     const QStringList messages = tree.Messages();
     ASSERT_EQ(messages.size(), 2);
     for (const QString& message : messages) {
@@ -169,7 +158,7 @@ TEST(ProgramStart, MovesTheUpdaterIntoTheProgramFolder) {
     EXPECT_TRUE(QFile::exists(tree.Root() + "SORVICK.exe"));
 
     auto process = tree.Start({"QEL"});
-    ASSERT_TRUE(waitFor([&] { return connected(*process, db); }));
+    ASSERT_TRUE(WaitFor([&] { return connected(*process, db); }));
     EXPECT_FALSE(QFile::exists(tree.Root() + "SORVICK.exe"));
     QFile moved(tree.ExeDir() + "SORVICK.exe");
     ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
