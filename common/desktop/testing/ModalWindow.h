@@ -2,6 +2,7 @@
 // Drives a modal window from a test: runs an action that opens one, and once
 // it is up hands it to the test and closes it.
 #include "AppDialogs.h"
+#include "PrinterTestSupport.h"
 #include "QStringPrinter.h"
 #include "Screenshot.h"
 
@@ -82,21 +83,10 @@ inline void AnswerFileDialog(const std::function<void()>& action, const QString&
 }
 
 // Message boxes shown on the screen for the length of a scope, instead of
-// written to the file that RFID_MSGBOX_LOG names.
-class RealMessageBoxes {
+// written to the file that RFID_MSGBOX_LOG names: an empty name logs nothing.
+class RealMessageBoxes : ScopedEnv {
 public:
-    RealMessageBoxes() : mSaved(qgetenv(rfid::ui::kMessageLogVariable)) {
-        qunsetenv(rfid::ui::kMessageLogVariable);
-    }
-    ~RealMessageBoxes() {
-        if (!mSaved.isEmpty())
-            qputenv(rfid::ui::kMessageLogVariable, mSaved);
-    }
-    RealMessageBoxes(const RealMessageBoxes&) = delete;
-    RealMessageBoxes& operator=(const RealMessageBoxes&) = delete;
-
-private:
-    QByteArray mSaved;
+    RealMessageBoxes() : ScopedEnv(rfid::ui::kMessageLogVariable, QString()) {}
 };
 
 // A message box as the operator saw it.
