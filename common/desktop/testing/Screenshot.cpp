@@ -36,6 +36,16 @@ QString plainButtonText(const QAbstractButton* button) {
     return text;
 }
 
+// A label whose text is drawn as one line as it stands.
+bool showsOnePlainLine(const QLabel* label) {
+    return !label->text().isEmpty() && !label->wordWrap() && !Qt::mightBeRichText(label->text());
+}
+
+// The edit inside a spin box or list, which that control draws and sizes.
+bool isPartOfSpinBoxOrList(const QLineEdit* edit) {
+    return qobject_cast<const QAbstractSpinBox*>(edit->parentWidget()) ||
+           qobject_cast<const QComboBox*>(edit->parentWidget());
+}
 
 QList<const QWidget*> shownControls(const QWidget& window) {
     QList<const QWidget*> shown{&window};
@@ -63,9 +73,9 @@ QString describe(const QWidget* w) {
 std::optional<Fit> fitOf(const QWidget* w) {
     const QFontMetrics fm(w->font());
     if (const auto* label = qobject_cast<const QLabel*>(w)) {
-        const QString text = label->text();
-        if (text.isEmpty() || label->wordWrap() || Qt::mightBeRichText(text))
+        if (!showsOnePlainLine(label))
             return std::nullopt;
+        const QString text = label->text();
         const QMargins m = label->contentsMargins();
         return Fit{text, fm.horizontalAdvance(text) + m.left() + m.right() + 2 * label->margin() +
                              std::max(label->indent(), 0)};
@@ -82,9 +92,7 @@ std::optional<Fit> fitOf(const QWidget* w) {
         return Fit{text, fm.horizontalAdvance(text) + icon + kButtonMargin};
     }
     if (const auto* edit = qobject_cast<const QLineEdit*>(w)) {
-        if (edit->text().isEmpty() || edit->echoMode() != QLineEdit::Normal ||
-            qobject_cast<const QAbstractSpinBox*>(edit->parentWidget()) ||
-            qobject_cast<const QComboBox*>(edit->parentWidget()))
+        if (edit->text().isEmpty() || edit->echoMode() != QLineEdit::Normal || isPartOfSpinBoxOrList(edit))
             return std::nullopt;
         return Fit{edit->text(), fm.horizontalAdvance(edit->text()) + kEditMargin};
     }
@@ -114,7 +122,7 @@ QRect shownRect(const QWidget* w) {
     QSize content;
     if (!label->pixmap().isNull())
         content = label->pixmap().deviceIndependentSize().toSize();
-    else if (!label->text().isEmpty() && !label->wordWrap() && !Qt::mightBeRichText(label->text()))
+    else if (showsOnePlainLine(label))
         content = QSize(QFontMetrics(label->font()).horizontalAdvance(label->text()),
                         QFontMetrics(label->font()).height());
     if (content.isEmpty())
@@ -143,8 +151,7 @@ std::optional<QRect> textArea(const QWidget* w) {
         return button->text().isEmpty() ? std::nullopt : std::optional<QRect>(button->rect().adjusted(3, 3, -3, -3));
     if (const auto* edit = qobject_cast<const QLineEdit*>(w)) {
         // An empty edit shows its hint, which is light on purpose.
-        if (edit->text().isEmpty() || qobject_cast<const QAbstractSpinBox*>(edit->parentWidget()) ||
-            qobject_cast<const QComboBox*>(edit->parentWidget()))
+        if (edit->text().isEmpty() || isPartOfSpinBoxOrList(edit))
             return std::nullopt;
         return edit->rect().adjusted(3, 3, -3, -3);
     }
