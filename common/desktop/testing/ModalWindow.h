@@ -9,7 +9,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -20,17 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-
-// Lets the windows work for ms milliseconds: paint, answer the window
-// manager, run their timers.
-inline void ProcessEventsFor(int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QTest::qSleep(5);
-    }
-}
 
 inline void WithModal(const std::function<void()>& action, const std::function<void(QWidget*)>& inModal) {
     bool seen = false;

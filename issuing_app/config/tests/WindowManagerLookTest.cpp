@@ -64,10 +64,10 @@ QImage wholeTitle(const QString& title) {
     wide.resize(900, 120);
     wide.show();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&wide));
-    ProcessEventsFor(300);
+    QTest::qWait(300);
     const QImage withTitle = titleBarOf(wide);
     wide.setWindowTitle(QStringLiteral(" "));
-    ProcessEventsFor(300);
+    QTest::qWait(300);
     const QImage without = titleBarOf(wide);
     const QRect text = differenceOf(withTitle, without);
     return text.isEmpty() ? QImage() : withTitle.copy(text);
@@ -88,7 +88,7 @@ TEST_F(BoxUnderWindowManager, ShowsItsWholeTitle) {
             const ShownBox box = ShowMessageBox([&] { rfid::ui::ShowMessage(u("저장 되었습니다."), parent); },
                                                 [&](QMessageBox* shown) {
                                                     EXPECT_TRUE(QTest::qWaitForWindowActive(shown));
-                                                    ProcessEventsFor(300);
+                                                    QTest::qWait(300);
                                                     saveWithFrame(*shown, QStringLiteral("%1-box-x11%2.png")
                                                                               .arg(title, parent ? "-config" : ""));
                                                     return titleBarOf(*shown);

@@ -107,7 +107,7 @@ protected:
 
     void search() {
         QTest::mouseClick(window->Btn_Sreach, Qt::LeftButton);
-        ProcessEventsFor(50);
+        QTest::qWait(50);
     }
 
     std::unique_ptr<MainWindowHarness> harness;
@@ -168,8 +168,8 @@ TEST_F(MainWindowLook, SaveDialogSpeaksKoreanAndShowsEveryColumnWhole) {
         QElapsedTimer clock;
         clock.start();
         while (!(shown("지난결과") && shown("20250102태그발행결과.xlsx")) && clock.elapsed() < 5000)
-            ProcessEventsFor(20);
-        ProcessEventsFor(200);
+            QTest::qWait(20);
+        QTest::qWait(200);
         ASSERT_TRUE(shown("20250102태그발행결과.xlsx"));
         rfid::testing::saveScreenshot(*dialog, "PELKORA-save-dialog.png");
 
@@ -222,9 +222,9 @@ TEST_F(MainWindowLook, EmptyRunsLeaveTheProgressBarStill) {
     for (QPushButton* run : {window->Btn_Print, window->Btn_Reprint, window->Btn_Test, window->Btn_Delete}) {
         SCOPED_TRACE(run->text().toStdString());
         QTest::mouseClick(run, Qt::LeftButton);
-        ProcessEventsFor(100);
+        QTest::qWait(100);
         const QImage first = onScreen(*window->Progress_List);
-        ProcessEventsFor(400);
+        QTest::qWait(400);
         const QImage second = onScreen(*window->Progress_List);
         rfid::testing::saveScreenshot(second, "PELKORA-progress-after-empty-run.png");
         EXPECT_TRUE(first == second) << "the bar moves with nothing to show";
@@ -265,7 +265,7 @@ protected:
         timer.start();
         QTest::mouseClick(window->Btn_Print, Qt::LeftButton);
         timer.stop();
-        ProcessEventsFor(50);
+        QTest::qWait(50);
     }
 
     TStringGrid& grid() { return *window->SG_List; }
