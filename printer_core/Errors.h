@@ -9,6 +9,9 @@ public:
     explicit EAppError(const QString& message)
         : std::runtime_error(message.toStdString()), mMessage(message) {}
     const QString& message() const { return mMessage; }
+    // A line under the message, for what the code the error passed through
+    // has to add (the error box shows the whole text).
+    void addLine(const QString& line) { mMessage += u'\n' + line; }
 
 private:
     QString mMessage;

@@ -9,6 +9,7 @@
 #include "TagRecord.h"
 #include "UCommon.h"
 #include "UPRTOBJ.h"
+#include "UPrtFormat.h"
 #include "WorkGrid.h"
 #include "WorkGridLayout.h"
 
@@ -45,6 +46,13 @@ const QString kRemoveFailure = QStringLiteral("서버에 기존 태그 삭제 �
 // Shown when a run finds no organisation code to make tag IDs with.
 const QString kNoOrganCode =
     QStringLiteral("기관코드를 읽지 못해 태그를 발행할 수 없습니다. 공통코드(SLF001)를 확인하세요.");
+// Shown when the organisation code holds a character that would end or split
+// the printer commands every tag ID and EPC goes into.
+const QString kUnsafeOrganCode = QStringLiteral("기관코드에 프린터 명령에 쓸 수 없는 문자({, |, } 또는 제어 문자)가 "
+                                                "있어 태그를 발행할 수 없습니다. 공통코드(SLF001)를 확인하세요.");
+// Shown when the stored procedures that report the tags have no schema owner.
+const QString kNoProcedureOwner = QStringLiteral(
+    "스키마 소유자(DB_OWNER)가 비어 있어 태그를 발행할 수 없습니다. CONFIG.INI의 CONNECTINFO를 확인하세요.");
 
 // Refuses a second run while one is going on, and always lets go, also when
 // an exception leaves the run.
@@ -67,35 +75,103 @@ private:
     bool mEntered;
 };
 
-// The row's TAG ID and issued mark as the run found them. Until the row's
-// print job has been written, whatever ends the row (a stop, a refused value,
-// an exception) puts them back: nothing was printed, so the row keeps the tag
-// it had.
-class RowBeforeJob {
+// Printed tags that the register did not take: each is named in the daily
+// log, so that the operator can find it, and counted for the run's message.
+class UnregisteredTags {
 public:
-    RowBeforeJob(TStringGrid& grid, int row)
-        : mGrid(grid), mRow(row), mTagId(grid.Cells(TagId, row)), mIssued(grid.Cells(Issued, row)) {}
-    ~RowBeforeJob() {
-        if (!mJobWritten)
-            restore();
+    void note(const QString& purcSno, const QString& tagId) {
+        ++mCount;
+        procLog_Write("미등록 태그 - [" + purcSno + "] TAGID:" + gTagHeader + tagId +
+                      QStringLiteral(" : 출력되었으나 서버에 등록되지 않았습니다."));
     }
-    RowBeforeJob(const RowBeforeJob&) = delete;
-    RowBeforeJob& operator=(const RowBeforeJob&) = delete;
+    int count() const { return mCount; }
 
-    void jobWritten() { mJobWritten = true; }
-    void restore() {
-        mGrid.SetCells(TagId, mRow, mTagId);
-        mGrid.SetCells(Issued, mRow, mIssued);
+private:
+    int mCount = 0;
+};
+
+// The row in hand, from the run's first change to it until it ends, however
+// it ends (done, a stop, a refused value, an exception). Whether its job was
+// written is what the connection recorded, not how the print call ended: a
+// reply that cannot be read raises after the whole job reached the printer.
+// When the row ends without its tag registered, the row is left showing what
+// the register holds, and a printed tag is named as not registered:
+// - no job written: nothing was printed; the row keeps its TAG ID and mark;
+// - a re-issue whose old tag was not withdrawn shows it again (the register
+//   still holds it, and the next re-issue withdraws it); once it was, the new
+//   tag is not shown either, so that no later removal names a TAG ID the
+//   register never held;
+// - an issue keeps what the run left: the printed TAG ID stays when the run
+//   ended on an exception, and the next issue prints and registers it.
+class RowGuard {
+public:
+    RowGuard(TStringGrid& grid, int row, RunKind kind, UnregisteredTags& unregistered)
+        : mGrid(grid), mRow(row), mKind(kind), mUnregistered(unregistered), mTagId(grid.Cells(TagId, row)),
+          mIssued(grid.Cells(Issued, row)),
+          mOldTagHeld(kind == RunKind::Reissue && !Trim(mTagId).isEmpty()) {}
+    ~RowGuard() {
+        try {
+            settle();
+        } catch (...) {
+            // A destructor may run while an exception leaves the run.
+        }
+    }
+    RowGuard(const RowGuard&) = delete;
+    RowGuard& operator=(const RowGuard&) = delete;
+
+    // Right before the job is sent, with the row's TAG ID as the job carries it.
+    void sending() {
+        clearPrintJobWritten();
+        mSentTagId = mGrid.Cells(TagId, mRow);
+        mSending = true;
+    }
+    bool jobWritten() const { return mSending && printJobWritten(); }
+    void oldTagWithdrawn() { mOldTagHeld = false; }
+    void registered() { mRegistered = true; }
+    // Leaves the row as the register has it; once only. Called before a
+    // message about the row, so that the grid behind it is already right.
+    void settle() {
+        if (mSettled)
+            return;
+        mSettled = true;
+        if (!jobWritten()) {
+            restore();
+            return;
+        }
+        if (mRegistered || mKind == RunKind::TestIssue)
+            return;
+        if (mKind == RunKind::Reissue) {
+            if (mOldTagHeld) {
+                restore();
+            } else {
+                mGrid.SetCells(TagId, mRow, QString());
+                mGrid.SetCells(Issued, mRow, QString());
+            }
+        }
+        // An issue of an issued row prints its registered TAG ID again.
+        if (!(wasIssued() && mSentTagId == mTagId))
+            mUnregistered.note(mGrid.Cells(PurcSno, mRow), mSentTagId);
     }
     const QString& tagId() const { return mTagId; }
     bool wasIssued() const { return !mIssued.isEmpty(); }
 
 private:
+    void restore() {
+        mGrid.SetCells(TagId, mRow, mTagId);
+        mGrid.SetCells(Issued, mRow, mIssued);
+    }
+
     TStringGrid& mGrid;
     int mRow;
+    RunKind mKind;
+    UnregisteredTags& mUnregistered;
     QString mTagId;
     QString mIssued;
-    bool mJobWritten = false;
+    bool mOldTagHeld;
+    QString mSentTagId;
+    bool mSending = false;
+    bool mRegistered = false;
+    bool mSettled = false;
 };
 
 void logTiming(const char* prefix, const QDateTime& since) {
@@ -112,10 +188,13 @@ public:
 private:
     enum class RowResult { Done, Stop };
 
+    // Why no tag of this run can be made at all; empty when it may start.
+    QString startRefusal();
+    void walkRows();
     RowResult issueRow(int row);
     // The database report of a printed tag and, when it went through, the
     // row's marks.
-    RowResult reportTag(int row);
+    RowResult reportTag(int row, RowGuard& guard);
     // The detail timing line of the print and the start of the next step.
     void logPrintTiming() {
         if (!mHost.detailLog())
@@ -137,7 +216,7 @@ private:
     // is not ready afterwards. Any job that was written may have been
     // printed, whatever its result says (a reply too short to read gives
     // PRT_SEND_FAIL too): the second status check judges it.
-    bool printTag(int mode, int row) {
+    bool printTag(int mode, int row, RowGuard& guard) {
         QString text;
         try {
             text = mHost.procMake_PrintCmd(mode, row, mFirstTag);
@@ -145,10 +224,11 @@ private:
             mHost.showNotice(refused.message());
             return false;
         }
+        guard.sending();
         const int result = mProfile.ex ? TPrtObj::OutPutPrintEx(text, row, true)
                                        : TPrtObj::OutPutPrint(text, row, true);
         mFirstTag = false;
-        if (result == PRT_OPEN_FAIL || !printJobWritten()) {
+        if (result == PRT_OPEN_FAIL || !guard.jobWritten()) {
             mLastStatus = 0;
             return false;
         }
@@ -175,6 +255,7 @@ private:
     const RunProfile& mProfile;
     bool mFirstTag = true;
     int mLastStatus = 0;
+    UnregisteredTags mUnregistered;
 };
 
 void IssueRun::run() {
@@ -193,14 +274,43 @@ void IssueRun::run() {
     }
     // Only the two layouts exist; refuse before anything is drawn or sent.
     mHost.checkTagForm();
-    if (!mHost.organCodeReady()) {
-        mHost.showNotice(kNoOrganCode);
+    if (const QString refusal = startRefusal(); !refusal.isEmpty()) {
+        mHost.showNotice(refusal);
         return;
     }
 
     mHost.setProgressPosition(0);
     gIssueOkCnt = 0;
     gRfidErrCnt = 0;
+    try {
+        walkRows();
+    } catch (EAppError& error) {
+        // The run ends here without its final message: the error's box says it.
+        if (mUnregistered.count() > 0)
+            error.addLine(unregisteredTagsLine(mUnregistered.count()));
+        throw;
+    }
+
+    mHost.autoSizeGrid();
+    mHost.setCurrentRow(1);
+    QString message =
+        runFinalMessage(mProfile, mHost.progressMax(), gIssueOkCnt, gRfidErrCnt, mLastStatus == PRT_OK);
+    if (mUnregistered.count() > 0)
+        message += u'\n' + unregisteredTagsLine(mUnregistered.count());
+    mHost.showNotice(message);
+}
+
+QString IssueRun::startRefusal() {
+    if (!mHost.organCodeReady())
+        return kNoOrganCode;
+    if (!IsCommandSafe(mHost.organCode()))
+        return kUnsafeOrganCode;
+    if (mProfile.kind != RunKind::TestIssue && !mHost.procedureOwnerSet())
+        return kNoProcedureOwner;
+    return {};
+}
+
+void IssueRun::walkRows() {
     int met = 0;
     const int rowCount = mGrid.RowCount();
     for (int row = 1; row < rowCount; ++row) {
@@ -218,58 +328,53 @@ void IssueRun::run() {
         if (result == RowResult::Stop)
             break;
     }
-
-    mHost.autoSizeGrid();
-    mHost.setCurrentRow(1);
-    mHost.showNotice(runFinalMessage(mProfile, mHost.progressMax(), gIssueOkCnt, gRfidErrCnt, mLastStatus == PRT_OK));
 }
 
 IssueRun::RowResult IssueRun::issueRow(int row) {
     if (statusCheck(row) != PRT_OK)
         return RowResult::Stop;
-    RowBeforeJob before(mGrid, row);
+    RowGuard guard(mGrid, row, mProfile.kind, mUnregistered);
     if (mHost.detailLog())
         gStartTime = QDateTime::currentDateTime();
 
-    if (!printTag(ISSUE_MODE_REAL, row))
+    if (!printTag(ISSUE_MODE_REAL, row, guard))
         return RowResult::Stop;
-    before.jobWritten();
     statusCheck(row);
     logPrintTiming();
     if (mLastStatus != PRT_OK) {
-        if (!before.wasIssued())
+        if (!guard.wasIssued())
             clearTag(row, true);
         return RowResult::Stop;
     }
-    return reportTag(row);
+    return reportTag(row, guard);
 }
 
 IssueRun::RowResult IssueRun::reissueRow(int row) {
     if (statusCheck(row) != PRT_OK)
         return RowResult::Stop;
-    RowBeforeJob before(mGrid, row);
+    RowGuard guard(mGrid, row, mProfile.kind, mUnregistered);
     QString oldTagId;
     QString oldPurcSno;
-    if (!Trim(before.tagId()).isEmpty()) {
-        oldTagId = gTagHeader + before.tagId();
+    if (!Trim(guard.tagId()).isEmpty()) {
+        oldTagId = gTagHeader + guard.tagId();
         oldPurcSno = mGrid.Cells(PurcSno, row);
         clearTag(row, true);
     }
     if (mHost.detailLog())
         gStartTime = QDateTime::currentDateTime();
 
-    if (!printTag(ISSUE_MODE_REAL, row))
+    if (!printTag(ISSUE_MODE_REAL, row, guard))
         return RowResult::Stop;
-    before.jobWritten();
     if (!oldTagId.isEmpty()) {
         if (mHost.detailLog())
             gRemoveTime = QDateTime::currentDateTime();
         if (!mHost.funSP_TagRemoveId(oldTagId, oldPurcSno, QStringLiteral("REPRINT"))) {
-            // The old tag is still registered: show it again and say so.
-            before.restore();
+            // The old tag is still registered: the row shows it again.
+            guard.settle();
             mHost.showNotice(kRemoveFailure);
             return RowResult::Stop;
         }
+        guard.oldTagWithdrawn();
         if (mHost.detailLog())
             logTiming(mProfile.removeTiming, gRemoveTime);
     }
@@ -279,15 +384,17 @@ IssueRun::RowResult IssueRun::reissueRow(int row) {
         clearTag(row, false);
         return RowResult::Stop;
     }
-    return reportTag(row);
+    return reportTag(row, guard);
 }
 
-IssueRun::RowResult IssueRun::reportTag(int row) {
+IssueRun::RowResult IssueRun::reportTag(int row, RowGuard& guard) {
     if (!mHost.funSP_TagPrint(row)) {
         clearTag(row, true);
+        guard.settle();
         mHost.showNotice(QString::fromUtf8(mProfile.reportFailure));
         return RowResult::Stop;
     }
+    guard.registered();
     markDone(row);
     if (mHost.detailLog())
         logTiming(mProfile.updateTiming, gStartTime);
@@ -299,14 +406,13 @@ IssueRun::RowResult IssueRun::testIssueRow(int row) {
     gStartTime = QDateTime::currentDateTime();
     if (statusCheck(row) != PRT_OK)
         return RowResult::Stop;
-    RowBeforeJob before(mGrid, row);
-    if (!printTag(ISSUE_MODE_TEST, row))
+    RowGuard guard(mGrid, row, mProfile.kind, mUnregistered);
+    if (!printTag(ISSUE_MODE_TEST, row, guard))
         return RowResult::Stop;
-    before.jobWritten();
     statusCheck(row);
     logTiming(mProfile.printTiming, gStartTime);
     if (mLastStatus != PRT_OK) {
-        if (!before.wasIssued())
+        if (!guard.wasIssued())
             clearTag(row, false);
         return RowResult::Stop;
     }
@@ -330,6 +436,11 @@ QString runFinalMessage(const RunProfile& profile, int requested, int done, int 
     if (lastCheckReady && rfidErrors > 0)
         text += QStringLiteral(",") + QString::number(rfidErrors) + QStringLiteral("장 에러");
     return text;
+}
+
+QString unregisteredTagsLine(int count) {
+    return QStringLiteral("출력되었으나 서버에 등록되지 않은 태그 ") + QString::number(count) +
+           QStringLiteral("장 (태그 ID는 로그 파일에 있습니다)");
 }
 
 void runTagIssue(RunHost& host, RunKind kind, bool ex) {

@@ -59,6 +59,9 @@ public:
     // when it is missing (its reading at start may have failed); false when
     // there is still none.
     virtual bool organCodeReady() = 0;
+    virtual QString organCode() const = 0;
+    // Whether the stored procedures have a schema owner to be called under.
+    virtual bool procedureOwnerSet() const = 0;
     // Set for the whole length of a run: new runs and grid changes are
     // refused then, so the grid is never replaced under a running run.
     virtual bool runInProgress() const = 0;
@@ -69,7 +72,10 @@ public:
 constexpr int TEST_ISSUE_LIMIT = 10;
 
 // Runs one issuing run over the ticked rows. Exceptions from the record
-// builder or the procedure preparation leave the run without its end steps.
+// builder, the printer's replies or the procedure preparation leave the run
+// without its end steps; the error then carries a line that counts the
+// printed tags the register did not take, when there were any. Each such tag
+// is named in the daily log.
 void runTagIssue(RunHost& host, RunKind kind, bool ex);
 
 // The tag deletion over the ticked rows, reason "DELETE".
@@ -78,3 +84,6 @@ void runTagDelete(RunHost& host);
 // The final message of a run.
 QString runFinalMessage(const RunProfile& profile, int requested, int done, int rfidErrors,
                         bool lastCheckReady);
+
+// The line a run's message gets when printed tags were not registered.
+QString unregisteredTagsLine(int count);

@@ -59,6 +59,8 @@ public:
     }
     void checkTagForm() const override { mW.checkTagForm(); }
     bool organCodeReady() override { return mW.organCodeReady(); }
+    QString organCode() const override { return gOrganCode; }
+    bool procedureOwnerSet() const override { return !Trim(gIni->FConnectInfo.DB_OWNER).isEmpty(); }
     bool runInProgress() const override { return mW.RunInProgress(); }
     void setRunInProgress(bool running) override { mW.SetRunInProgress(running); }
 

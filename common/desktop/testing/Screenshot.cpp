@@ -76,9 +76,12 @@ std::optional<Fit> fitOf(const QWidget* w) {
         if (!showsOnePlainLine(label))
             return std::nullopt;
         const QString text = label->text();
+        // A label that does not wrap still breaks its lines where the text does.
+        int widest = 0;
+        for (const QString& line : text.split(QChar('\n')))
+            widest = std::max(widest, fm.horizontalAdvance(line));
         const QMargins m = label->contentsMargins();
-        return Fit{text, fm.horizontalAdvance(text) + m.left() + m.right() + 2 * label->margin() +
-                             std::max(label->indent(), 0)};
+        return Fit{text, widest + m.left() + m.right() + 2 * label->margin() + std::max(label->indent(), 0)};
     }
     if (qobject_cast<const QRadioButton*>(w) || qobject_cast<const QCheckBox*>(w)) {
         const auto* button = static_cast<const QAbstractButton*>(w);

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QThread>
 
 MainWindowHarness::MainWindowHarness(const BeforeWindow& beforeWindow) {
     QDir(mDir.path()).mkpath(QStringLiteral("EXE"));
@@ -83,4 +84,14 @@ QString MainWindowHarness::lastLogged(const QString& prefix) const {
         if (it->startsWith(prefix))
             return *it;
     return {};
+}
+
+void MainWindowHarness::dropDatabaseConnection() {
+    // Every connection to the test database but this harness's own is the window's.
+    const QString others =
+        QStringLiteral("from pg_stat_activity where datname = current_database() and pid <> pg_backend_pid()");
+    mDb.Rows(QStringLiteral("select pg_terminate_backend(pid) ") + others);
+    // The server ends a terminated backend within milliseconds, load or not.
+    for (int wait = 0; wait < 1000 && mDb.Scalar(QStringLiteral("select count(*) ") + others) != "0"; ++wait)
+        QThread::msleep(10);
 }

@@ -34,6 +34,11 @@ public:
     // The last log line that begins with prefix; empty when there is none.
     QString lastLogged(const QString& prefix) const;
 
+    // Ends the window's database connection from the server's side and waits
+    // until the server has let it go: the window finds out at its next
+    // statement, as after a network failure.
+    void dropDatabaseConnection();
+
 private:
     QString boxFile() const;
 

@@ -16,13 +16,17 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QMap>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <tuple>
 
 using namespace WorkGridCol;
 using rfid::testing::PrinterSimOptions;
@@ -46,6 +50,18 @@ const QString kEpc1001 = QStringLiteral("05410D1CA071C34D7000000000100101");
 bool isTimingLine(const QString& line, const QString& prefix) {
     static const QRegularExpression elapsed(QRegularExpression::anchoredPattern(R"(\d\d:\d\d:\d\d:\d\d\d\])"));
     return line.startsWith(prefix) && elapsed.match(line.mid(prefix.size())).hasMatch();
+}
+
+// A run's message with the line that counts its printed tags the register
+// did not take (the recorded box shows a line break as "\\n").
+QString withUnregistered(const QString& message, int count) {
+    return message + "\\n출력되었으나 서버에 등록되지 않은 태그 " + QString::number(count) +
+           "장 (태그 ID는 로그 파일에 있습니다)";
+}
+
+// The log line that names a printed tag the register did not take.
+QString unregisteredLine(const QString& purcSno, const QString& tagId) {
+    return "미등록 태그 - [" + purcSno + "] TAGID:05410D" + tagId + " : 출력되었으나 서버에 등록되지 않았습니다.";
 }
 
 class ScopedEnv {
@@ -245,7 +261,8 @@ TEST_F(IssueRunTest, DatabaseFailureOnTheSecondRowStopsTheRun) {
     const QStringList shown = boxes();
     ASSERT_GE(shown.size(), 2);
     EXPECT_TRUE(shown[shown.size() - 2].endsWith("서버에 발행 완료 등록에 실패했습니다."));
-    EXPECT_EQ(lastBox(), "전체 4장 발행요청에 1장 성공");
+    EXPECT_EQ(lastBox(), withUnregistered("전체 4장 발행요청에 1장 성공", 1));
+    EXPECT_EQ(harness->lastLogged("미등록 태그 - ["), unregisteredLine("201503120002", "GJA1045000000000100101"));
     EXPECT_EQ(grid().Cells(Issued, 1), "O");
     for (int row = 2; row <= 4; ++row)
         EXPECT_TRUE(grid().IsChecked(row)) << row;
@@ -282,7 +299,8 @@ TEST_F(IssueRunTest, ReissueWhoseOldTagCannotBeWithdrawnKeepsIt) {
     const QStringList shown = boxes();
     ASSERT_GE(shown.size(), 2);
     EXPECT_TRUE(shown[shown.size() - 2].endsWith("서버에 기존 태그 삭제 등록에 실패했습니다."));
-    EXPECT_EQ(lastBox(), "전체 1장 재발행요청에 0장 성공");
+    EXPECT_EQ(lastBox(), withUnregistered("전체 1장 재발행요청에 0장 성공", 1));
+    EXPECT_EQ(harness->lastLogged("미등록 태그 - ["), unregisteredLine("200912150001", "GJA1045000000000100001"));
     EXPECT_EQ(grid().Cells(TagId, 1), "GJA1045000000000010001");
     EXPECT_EQ(grid().Cells(Issued, 1), "O");
     EXPECT_TRUE(grid().IsChecked(1));
@@ -430,7 +448,7 @@ TEST_F(IssueRunTest, ReissueWhoseSecondCheckFailsWithdrewTheOldTagAndClearsTheRo
     EXPECT_TRUE(grid().Cells(TagId, 1).isEmpty());
     EXPECT_TRUE(grid().Cells(Issued, 1).isEmpty());
     EXPECT_TRUE(grid().IsChecked(1));
-    EXPECT_EQ(lastBox(), "전체 1장 재발행요청에 0장 성공");
+    EXPECT_EQ(lastBox(), withUnregistered("전체 1장 재발행요청에 0장 성공", 1));
 }
 
 TEST_F(IssueRunTest, ReissueOfARowWithoutTagIdMakesNoRemoval) {
@@ -463,23 +481,24 @@ TEST_F(IssueRunTest, TestIssueSecondCheckFailureClearsTheNewTagIdOnly) {
 }
 
 TEST_F(IssueRunTest, MissingProcedureEndsTheRunWithTheErrorBox) {
+    // An owner without the procedures: found only once the first tag is printed.
     startPrinter();
-    // An owner without the procedures, and none at all: ".SP_..." names no
-    // schema, and the login's own schema must not stand in for it.
-    for (const char* owner : {"NOSUCH", ""}) {
-        harness->settings().FConnectInfo.DB_OWNER = owner;
-        searchAndTick(2);
-        click(window->Btn_Print);
-        const QStringList shown = boxes();
-        ASSERT_FALSE(shown.isEmpty()) << owner;
-        EXPECT_TRUE(shown.last().startsWith("error\tRFID\t")) << owner;
-        EXPECT_TRUE(shown.last().contains(QString(owner) + ".SP_SLARFIDB_TAG_PRINT")) << shown.last().toStdString();
-        EXPECT_FALSE(lastBox().startsWith("전체")) << owner;
-        EXPECT_TRUE(harness->lastLogged("AFTER - [").isEmpty()) << owner;
-        EXPECT_TRUE(calls().isEmpty()) << owner;
-        EXPECT_FALSE(window->RunInProgress());
-        EXPECT_TRUE(window->Btn_Sreach->isEnabled());
-    }
+    harness->settings().FConnectInfo.DB_OWNER = "NOSUCH";
+    searchAndTick(2);
+    click(window->Btn_Print);
+    const QStringList shown = boxes();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(shown.last().startsWith("error\tRFID\t"));
+    EXPECT_TRUE(shown.last().contains("NOSUCH.SP_SLARFIDB_TAG_PRINT")) << shown.last().toStdString();
+    EXPECT_FALSE(lastBox().startsWith("전체"));
+    EXPECT_TRUE(harness->lastLogged("AFTER - [").isEmpty());
+    EXPECT_TRUE(calls().isEmpty());
+    // The printed tag stays in its row, and the log and the box name it.
+    EXPECT_EQ(grid().Cells(TagId, 1), "GJA1045000000000100001");
+    EXPECT_EQ(harness->lastLogged("미등록 태그 - ["), unregisteredLine("201503120001", "GJA1045000000000100001"));
+    EXPECT_TRUE(lastBox().endsWith(withUnregistered("", 1))) << lastBox().toStdString();
+    EXPECT_FALSE(window->RunInProgress());
+    EXPECT_TRUE(window->Btn_Sreach->isEnabled());
 }
 
 TEST_F(IssueRunTest, DetailLogSwitchesTheTimingAndCommandLines) {
@@ -812,12 +831,8 @@ TEST_F(IssueRunTest, ClosingTheWindowDuringARunWaitsForItsEnd) {
 TEST_F(IssueRunTest, ReissueWhoseConnectionDroppedKeepsTheOldTag) {
     startPrinter();
     searchAndTick(1, 1);
-    // The server ends the window's connection; the serial is the run's first use of it.
-    rfid::testdb::TestDatabase& db = harness->database();
-    const QString others = "from pg_stat_activity where datname = current_database() and pid <> pg_backend_pid()";
-    db.Rows("select pg_terminate_backend(pid) " + others);
-    for (int wait = 0; wait < 500 && db.Scalar("select count(*) " + others) != "0"; ++wait)
-        QTest::qWait(10);
+    // The serial is the run's first use of the dropped connection.
+    harness->dropDatabaseConnection();
     click(window->Btn_Reprint);
 
     ASSERT_FALSE(boxes().isEmpty());
@@ -833,3 +848,236 @@ TEST_F(IssueRunTest, ReissueWhoseConnectionDroppedKeepsTheOldTag) {
     click(window->Btn_Reprint);
     expectReissuedWithNewTag();
 }
+
+// A fault in the middle of an issue or re-issue run of two rows. After the
+// run, (a) every row whose item the register holds a TAG ID for shows it, and
+// (b) every TAG ID the printer received in a whole job is registered, shown
+// in its row or named in the log as not registered; the run's message counts
+// the latter. With the fault cleared the same rows run again, and (c) the
+// register holds one TAG ID per item: every replaced TAG ID was withdrawn,
+// and no removal named a TAG ID the register did not hold.
+enum class Fault {
+    UnreadableReplyAfterWrittenJob,
+    DropBeforeJob,
+    DropAfterJobBeforeRemoval,     // in an issue: before the registration
+    DropAfterRemovalBeforeRegistration,
+    EmptyOwner,
+    FrameCharInOrganCode,
+};
+
+struct FaultCase {
+    const char* name;
+    Fault fault;
+    int unregistered; // printed tags the first run leaves unregistered
+    const char* refusal; // the run refuses to start with this notice; null: it ends on the error box
+};
+
+struct RunCase {
+    const char* name;
+    bool reissue;
+    bool ex;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+void PrintTo(const RunCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RunFaultTest : public IssueRunTest, public ::testing::WithParamInterface<std::tuple<RunCase, FaultCase>> {
+protected:
+    void SetUp() override {
+        if (faultCase().fault != Fault::FrameCharInOrganCode)
+            return openWindow();
+        // The window reads the organisation code when it is made.
+        openWindow([](rfid::testdb::TestDatabase& db) {
+            db.Exec("update slfanrfidcommon set code = 'GJA{0450' where code_id = 'SLF001'");
+        });
+    }
+    const RunCase& runCase() const { return std::get<0>(GetParam()); }
+    const FaultCase& faultCase() const { return std::get<1>(GetParam()); }
+
+    void clickRun() { click(runCase().reissue ? window->Btn_Reprint : window->Btn_Print); }
+
+    // The register's TAG ID of each purchase serial that has one.
+    QMap<QString, QString> registerTags() {
+        QMap<QString, QString> tags;
+        for (const QStringList& row :
+             harness->database().Rows("select purc_sno, tag_id from slfanrfidmaster where tag_id is not null"))
+            tags[row[0]] = row[1];
+        return tags;
+    }
+
+    // Ends the window's database connection at the first database call that
+    // begins once `due` holds; the window learns of it from that call.
+    void dropConnectionWhen(std::function<bool()> due) {
+        const auto show = DM->AD_Con.OnBusy;
+        DM->AD_Con.OnBusy = [this, show, due, dropped = false](bool busy) mutable {
+            if (busy && !dropped && due()) {
+                dropped = true;
+                harness->dropDatabaseConnection();
+            }
+            if (show)
+                show(busy);
+        };
+    }
+    // The job's last command is in; the printer records what it receives
+    // before it answers, so this holds before the window reads the reply.
+    bool jobReceived() const { return printer.received().contains("{XS;"); }
+
+    void injectFault() {
+        switch (faultCase().fault) {
+        case Fault::UnreadableReplyAfterWrittenJob:
+            break; // in the printer's script
+        case Fault::DropBeforeJob:
+            dropConnectionWhen([] { return true; });
+            break;
+        case Fault::DropAfterJobBeforeRemoval:
+            dropConnectionWhen([this] { return jobReceived(); });
+            break;
+        case Fault::DropAfterRemovalBeforeRegistration:
+            dropConnectionWhen([this] {
+                return jobReceived() && calls().size() == (runCase().reissue ? 1 : 0);
+            });
+            break;
+        case Fault::EmptyOwner:
+            harness->settings().FConnectInfo.DB_OWNER = "";
+            break;
+        case Fault::FrameCharInOrganCode:
+            break; // in the database before the window read it
+        }
+    }
+    void clearFault() {
+        DM->AD_Con.OnBusy = mShowBusy;
+        harness->settings().FConnectInfo.DB_OWNER = "VOVIV";
+        if (faultCase().fault == Fault::FrameCharInOrganCode) {
+            harness->database().Exec("update slfanrfidcommon set code = 'GJA10450' where code_id = 'SLF001'");
+            window->procGet_CommonCode();
+        }
+    }
+
+    // TAG IDs of the jobs the printer received whole (a job is cut at its
+    // issue command), read from the management number each label carries.
+    QStringList printedTagIds() const {
+        static const QRegularExpression number(R"((\w{3})-(\w{3})-(\w{2})-(\d{12})-(\d{2}) : )");
+        QStringList ids;
+        for (const QString& job : printJobs()) {
+            const QRegularExpressionMatch m = number.match(job);
+            EXPECT_TRUE(m.hasMatch()) << job.toStdString();
+            ids << m.captured(1) + m.captured(2) + m.captured(3) + m.captured(4) + m.captured(5);
+        }
+        return ids;
+    }
+    QStringList unregisteredLogLines() const {
+        QStringList lines;
+        for (const QString& line : harness->logLines())
+            if (line.startsWith("미등록 태그 - ["))
+                lines << line;
+        return lines;
+    }
+
+    // (a) and (b).
+    void expectRegisterAndGridAgree(const char* when) {
+        SCOPED_TRACE(when);
+        const QMap<QString, QString> registered = registerTags();
+        QStringList shown;
+        for (int row = 1; row < grid().RowCount(); ++row) {
+            shown << grid().Cells(TagId, row);
+            const QString psno = grid().Cells(PurcSno, row);
+            if (registered.contains(psno))
+                EXPECT_EQ(grid().Cells(TagId, row), registered[psno]) << "row " << row << " " << psno.toStdString();
+        }
+        const QStringList logged = unregisteredLogLines();
+        for (const QString& id : printedTagIds()) {
+            const bool named = std::any_of(logged.begin(), logged.end(), [&](const QString& line) {
+                return line.contains("TAGID:05410D" + id + " : ");
+            });
+            EXPECT_TRUE(registered.values().contains(id) || shown.contains(id) || named)
+                << id.toStdString() << " was printed and is neither registered, shown nor named";
+        }
+    }
+
+    // (c), from what the register held at the start and every call since.
+    void expectOneTagPerItem(const QMap<QString, QString>& atStart, const QStringList& items) {
+        QMap<QString, QString> held; // TAG ID -> purchase serial
+        for (auto it = atStart.begin(); it != atStart.end(); ++it)
+            held[it.value()] = it.key();
+        for (const auto& c : calls()) {
+            const QString id = c.tagid.mid(6);
+            if (c.procName == "SP_SLARFIDB_TAG_PRINT") {
+                held[id] = c.psno;
+            } else {
+                EXPECT_TRUE(held.contains(id)) << "removal of " << id.toStdString() << ", never registered";
+                held.remove(id);
+            }
+        }
+        const QMap<QString, QString> registered = registerTags();
+        for (const QString& item : items) {
+            const QStringList ids = held.keys(item);
+            EXPECT_EQ(ids.size(), 1) << item.toStdString() << ": " << ids.join(' ').toStdString();
+            EXPECT_EQ(registered.value(item), ids.value(0)) << item.toStdString();
+        }
+    }
+
+    std::function<void(bool)> mShowBusy;
+};
+
+TEST_P(RunFaultTest, RegisterAndGridAgreeAfterTheFaultAndAfterTheRetry) {
+    const RunCase& run = runCase();
+    const FaultCase& fault = faultCase();
+    startPrinter(fault.fault == Fault::UnreadableReplyAfterWrittenJob ? "print text:\\x01\\x02XX00000000\\x03\n"
+                                                                       : QString());
+    harness->settings().FConfigInfo.Print_Kind = run.ex ? 2 : 0;
+    searchAndTick(2, run.reissue ? 1 : 0);
+    const QStringList items = {grid().Cells(PurcSno, 1), grid().Cells(PurcSno, 2)};
+    const QMap<QString, QString> atStart = registerTags();
+    mShowBusy = DM->AD_Con.OnBusy;
+
+    injectFault();
+    clickRun();
+    ASSERT_FALSE(window->RunInProgress());
+    if (fault.refusal) {
+        EXPECT_EQ(lastBox(), QString::fromUtf8(fault.refusal));
+        EXPECT_TRUE(printer.requests().isEmpty());
+        EXPECT_EQ(harness->database().Scalar("select is_called from seq_slfrfid_serialno"), "false");
+    } else {
+        EXPECT_TRUE(boxes().last().startsWith("error\tRFID\t")) << boxes().last().toStdString();
+        if (fault.unregistered > 0)
+            EXPECT_TRUE(lastBox().endsWith(withUnregistered("", fault.unregistered))) << lastBox().toStdString();
+        else
+            EXPECT_FALSE(lastBox().contains("등록되지 않은")) << lastBox().toStdString();
+    }
+    EXPECT_EQ(unregisteredLogLines().size(), fault.unregistered);
+    EXPECT_TRUE(grid().IsChecked(2));
+    expectRegisterAndGridAgree("after the fault");
+
+    clearFault();
+    grid().SetChecked(1, true);
+    grid().SetChecked(2, true);
+    clickRun();
+    EXPECT_EQ(lastBox(), run.reissue ? "전체 2장 재발행요청에 2장 성공" : "전체 2장 발행요청에 2장 성공");
+    expectRegisterAndGridAgree("after the retry");
+    expectOneTagPerItem(atStart, items);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, RunFaultTest,
+    ::testing::Combine(
+        ::testing::Values(RunCase{"Issue", false, false}, RunCase{"IssueEx", false, true},
+                          RunCase{"Reissue", true, false}, RunCase{"ReissueEx", true, true}),
+        ::testing::Values(
+            FaultCase{"UnreadableReplyAfterWrittenJob", Fault::UnreadableReplyAfterWrittenJob, 1, nullptr},
+            FaultCase{"DropBeforeJob", Fault::DropBeforeJob, 0, nullptr},
+            FaultCase{"DropAfterJobBeforeRemoval", Fault::DropAfterJobBeforeRemoval, 1, nullptr},
+            FaultCase{"DropAfterRemovalBeforeRegistration", Fault::DropAfterRemovalBeforeRegistration, 1, nullptr},
+            FaultCase{"EmptyOwner", Fault::EmptyOwner, 0,
+                      "스키마 소유자(DB_OWNER)가 비어 있어 태그를 발행할 수 없습니다. CONFIG.INI의 CONNECTINFO를 "
+                      "확인하세요."},
+            FaultCase{"FrameCharInOrganCode", Fault::FrameCharInOrganCode, 0,
+                      "기관코드에 프린터 명령에 쓸 수 없는 문자({, |, } 또는 제어 문자)가 있어 태그를 발행할 수 "
+                      "없습니다. 공통코드(SLF001)를 확인하세요."})),
+    [](const ::testing::TestParamInfo<std::tuple<RunCase, FaultCase>>& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });

@@ -237,7 +237,13 @@ class RunLook : public MainWindowLook {
 protected:
     void SetUp() override {
         MainWindowLook::SetUp();
-        ASSERT_TRUE(printer.start({})) << printer.errorText().toStdString();
+        usePrinter({});
+    }
+    void usePrinter(const QString& script) {
+        printer.stop();
+        rfid::testing::PrinterSimOptions options;
+        options.script = script;
+        ASSERT_TRUE(printer.start(options)) << printer.errorText().toStdString();
         RConfigInfo& cfg = harness->settings().FConfigInfo;
         cfg.Print_Out = 0;
         cfg.Print_IP = printer.tcpHost();
@@ -318,6 +324,20 @@ TEST_F(RunLook, TheWaitCursorShowsWhileTheRunWaitsButNotWhileABoxWaits) {
     EXPECT_EQ(cursorsInRun.count(int(Qt::WaitCursor)), cursorsInRun.size());
     EXPECT_EQ(cursorsInBoxes, QList<int>({-1}));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(RunLook, APrintedTagLeftUnregisteredIsCountedInTheBoxThatEndsTheRun) {
+    // The second tag's reply cannot be read once its job reached the printer.
+    usePrinter("print 00\nprint text:\\x01\\x02XX00000000\\x03\n");
+    const RealMessageBoxes real;
+    const ShownBox box = ShowMessageBox([&] { issueRows(3, [] {}); });
+    rfid::testing::saveScreenshot(box.shot, "PELKORA-run-unregistered-tag-box.png");
+    EXPECT_EQ(box.title, "RFID");
+    EXPECT_EQ(box.cut, QStringList());
+    EXPECT_EQ(box.buttons, QStringList({"확인"}));
+    // The row keeps the TAG ID that is on the printed tag.
+    EXPECT_EQ(grid().Cells(TagId, 2), "GJA1045000000000100101");
+    EXPECT_EQ(grid().Cells(Issued, 1), "O");
 }
 
 } // namespace
