@@ -5,7 +5,8 @@
 // time as a ratio to that fetch, and the peak resident memory of the process
 // while the searches run: the first search on its own, then later searches
 // that replace a full grid, with the pages each search touches for the first
-// time. Other work on the machine moves both times, the bare fetch's most (it
+// time; then the auto-size of the full grid against Qt's own column fit.
+// Other work on the machine moves both times, the bare fetch's most (it
 // waits on the database server's process): compare ratios over several runs.
 #include "MainStatements.h"
 #include "MainWindowHarness.h"
@@ -20,6 +21,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <functional>
 #include <memory>
 
 #include <sys/resource.h>
@@ -147,6 +149,28 @@ void BM_LaterSearches(benchmark::State& state) {
     searchAndShow(state);
 }
 BENCHMARK(BM_LaterSearches)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The auto-size of the full grid a search leaves, fitted to all its rows,
+// against Qt's own fit of the same columns, which looks at about the first
+// thousand rows only.
+void fitColumns(benchmark::State& state, const std::function<void(TFMain&)>& fit) {
+    TFMain& w = gHarness->window();
+    if (w.SG_List->RowCount() <= kRows)
+        w.Btn_SreachClick();
+    for (auto _ : state)
+        fit(w);
+    state.counters["rows"] = w.SG_List->RowCount() - 1;
+}
+
+void BM_FitColumnsToAllRows(benchmark::State& state) {
+    fitColumns(state, [](TFMain& w) { w.SG_ListAutoSize(); });
+}
+BENCHMARK(BM_FitColumnsToAllRows)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_QtFitToFirstRows(benchmark::State& state) {
+    fitColumns(state, [](TFMain& w) { w.SG_ListView->resizeColumnsToContents(); });
+}
+BENCHMARK(BM_QtFitToFirstRows)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 

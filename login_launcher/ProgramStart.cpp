@@ -29,6 +29,7 @@ int Run(int argc, char** argv) {
     if (!TakeStartMarker(single, QStringLiteral("DRANVEL"), QStringLiteral("DRANVEL"), argc, argv))
         return 0;
 
+    rfid::ui::UseKoreanFormats();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("DRANVEL"));
     rfid::ui::SetApplicationTitle(QStringLiteral("DRANVEL"));

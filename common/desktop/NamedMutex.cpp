@@ -93,6 +93,7 @@ bool TakeStartMarker(NamedMutex& marker, const QString& name, const QString& tit
     if (marker.Acquire(name))
         return true;
     if (!marker.Problem().isEmpty()) {
+        rfid::ui::UseKoreanFormats();
         QApplication app(argc, argv);
         rfid::ui::SetApplicationTitle(title);
         rfid::ui::SetUpKoreanDesktop(app);

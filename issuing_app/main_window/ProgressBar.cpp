@@ -7,8 +7,10 @@ TProgressBar::TProgressBar(QWidget* parent) : QProgressBar(parent) {
 
 void TProgressBar::SetMax(int max) {
     m_max = max;
+    const int position = std::min(Position(), std::max(max, 0));
     // Qt reads an empty range as "busy"; one step that is never reached is still.
     setRange(0, max > 0 ? max : 1);
+    setValue(position);
 }
 
 void TProgressBar::SetPosition(int position) {

@@ -1,7 +1,8 @@
 #pragma once
 // A progress bar addressed the way the windows address it: Max and Position.
-// A maximum of 0 means there is nothing to show: the bar stays empty and
-// still, where Qt would draw its busy animation for ever.
+// A new maximum below the position brings the position down to it, so a
+// maximum of 0 shows 0 of 0: the bar stays empty and still, where Qt would
+// draw its busy animation for ever.
 #include <QProgressBar>
 
 #include <algorithm>

@@ -1,7 +1,9 @@
 #include "SpreadsheetDialogs.h"
 
+#include <QAbstractItemView>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QTreeView>
 
 namespace {
@@ -39,11 +41,24 @@ QFileDialog* DialogOf(QWidget* owner, const QString& name, QFileDialog::AcceptMo
     return dialog;
 }
 
+// A name typed into an earlier use, perhaps of a file the dialog could not
+// open, is not offered again: the dialog reopens in its folder with the name
+// empty. A typed path also selects its file in the dialog's list, which would
+// write the name back, so the selection goes too.
+void forgetTypedName(QFileDialog& dialog) {
+    for (auto* view : dialog.findChildren<QAbstractItemView*>())
+        if (view->selectionModel())
+            view->selectionModel()->clear();
+    if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        name->clear();
+}
+
 } // namespace
 
 std::optional<SpreadsheetChoice> ChooseSpreadsheetToOpen(QWidget* owner) {
     QFileDialog* dialog =
         DialogOf(owner, QStringLiteral("OpenDialog"), QFileDialog::AcceptOpen, {kWorkbookFilter, kCsvFilter});
+    forgetTypedName(*dialog);
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return std::nullopt;
     // The filter is named with or without its patterns, as the dialog shows it.

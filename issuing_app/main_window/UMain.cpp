@@ -12,6 +12,7 @@
 #include "WorkGrid.h"
 #include "WorkGridLayout.h"
 #include "WorkGridView.h"
+#include "WorkWindowLook.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -44,14 +45,10 @@ constexpr int kClientWidth = 957;
 constexpr int kClientHeight = 750;
 constexpr int kTopPanelHeight = 231;
 constexpr int kBottomPanelHeight = 129;
-constexpr int kGridRowHeight = 22;
 constexpr int kButtonWidth = 96;
 
 QLabel* caption(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QStringLiteral("captionLabel"));
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
+    return rfid::ui::MakeCaption(text, parent);
 }
 
 // A new child widget carrying the control's name.
@@ -129,41 +126,32 @@ QComboBox* columnCombo(const QString& name, const QStringList& items, QWidget* p
     return c;
 }
 
-// Two controls of a range with "~" between them.
-QWidget* tildeBetween(QWidget* first, QWidget* second, QWidget* parent) {
+enum class RangeWidth { FollowsColumn, Own };
+
+// Two controls of a range with "~" between them: as wide as their column
+// allows, or at their own size at its left.
+QWidget* tildeBetween(QWidget* first, QWidget* second, QWidget* parent,
+                      RangeWidth width = RangeWidth::FollowsColumn) {
     auto* holder = new QWidget(parent);
     auto* row = new QHBoxLayout(holder);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    row->addWidget(first, 1);
+    const int stretch = width == RangeWidth::FollowsColumn ? 1 : 0;
+    row->addWidget(first, stretch);
     row->addWidget(new QLabel(QStringLiteral("~"), holder));
-    row->addWidget(second, 1);
+    row->addWidget(second, stretch);
+    if (width == RangeWidth::Own)
+        row->addStretch(1);
     return holder;
 }
 
-const char* kStyleSheet = R"(
-QMainWindow, #mainClient { background: #eef2f7; }
-QGroupBox { border: 1px solid #b7c3d3; border-radius: 4px; margin-top: 8px; background: #f8fafc; }
-QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 3px; color: #23415f; font-weight: bold; }
-QGroupBox[frameless="true"] { border: none; margin-top: 0; background: transparent; }
-#captionLabel { color: #23415f; }
-QPushButton { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #dde5ef);
-              border: 1px solid #8fa3bb; border-radius: 4px; padding: 3px 10px; color: #1d2f44; }
-QPushButton:hover { background: #e8f0fa; }
-QPushButton:pressed { background: #c9d7e8; }
-QPushButton:disabled { color: #9aa7b5; }
+// The main window's own rules after the work windows' look.
+const char* kMainRules = R"(
 QPushButton[runButton="true"] { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #e8524a, stop:1 #b8231b);
               border: 1px solid #8e1a14; color: white; font-weight: bold; }
 QPushButton[runButton="true"]:hover { background: #d43a32; }
-QTableView { background: white; gridline-color: #d5dde7; selection-background-color: #cfe2f7;
-             selection-color: black; }
-QHeaderView::section { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f4f7fb, stop:1 #dfe6ef);
-             border: none; border-right: 1px solid #c0ccd9; border-bottom: 1px solid #c0ccd9; padding: 3px;
-             color: #1d2f44; font-weight: bold; }
 #GB_Config QRadioButton:disabled, #GB_Config QComboBox:disabled, #GB_Config QLineEdit:disabled,
 QLineEdit#Ed_Total:disabled { color: #1d2f44; }
-QProgressBar { border: 1px solid #b7c3d3; border-radius: 3px; background: white; text-align: center; height: 14px; }
-QProgressBar::chunk { background: #3d7cc9; }
 )";
 
 } // namespace
@@ -173,7 +161,6 @@ TFMain::TFMain(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(QStringLiteral("RFID 태그발행 시스템"));
     // Closing frees the window; as the main window, that ends the program.
     setAttribute(Qt::WA_DeleteOnClose);
-    setFont(QFont(QStringLiteral("NanumGothic"), 9));
     createControls();
     connectHandlers();
     resize(kClientWidth, kClientHeight);
@@ -194,9 +181,7 @@ TFMain::~TFMain() {
 // --- controls -------------------------------------------------------------------
 
 void TFMain::createControls() {
-    auto* client = new QWidget(this);
-    client->setObjectName(QStringLiteral("mainClient"));
-    client->setStyleSheet(QString::fromLatin1(kStyleSheet));
+    QWidget* client = rfid::ui::MakeWorkClient(this, QString::fromLatin1(kMainRules));
     auto* column = new QVBoxLayout(client);
     column->setContentsMargins(6, 4, 6, 6);
     column->setSpacing(4);
@@ -269,7 +254,8 @@ QWidget* TFMain::createTopPanel() {
     grid->addWidget(RG_Target, 2, 2, 1, 2);
 
     grid->addWidget(caption(QStringLiteral("구입일자"), condi), 3, 0);
-    grid->addWidget(tildeBetween(DTP_BuyStart, DTP_BuyEnd, condi), 3, 1);
+    // The date pickers keep the size of 최종변경일자's in a maximised window.
+    grid->addWidget(tildeBetween(DTP_BuyStart, DTP_BuyEnd, condi, RangeWidth::Own), 3, 1);
     grid->addWidget(caption(QStringLiteral("구입단가"), condi), 3, 2);
     grid->addWidget(tildeBetween(MEd_Start, MEd_End, condi), 3, 3);
 
@@ -337,7 +323,7 @@ QWidget* TFMain::createGridPanel() {
     SG_ListView->setAlternatingRowColors(false);
     SG_ListView->verticalHeader()->hide();
     SG_ListView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    SG_ListView->verticalHeader()->setDefaultSectionSize(kGridRowHeight);
+    SG_ListView->verticalHeader()->setDefaultSectionSize(rfid::ui::kGridRowHeight);
     SG_ListView->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     SG_ListView->horizontalHeader()->setMinimumSectionSize(28);
     SG_ListView->horizontalHeader()->setStretchLastSection(false);
@@ -609,7 +595,7 @@ void TFMain::fillGridFromQuery() {
 }
 
 void TFMain::SG_ListAutoSize() {
-    SG_ListView->resizeColumnsToContents();
+    SG_ListView->FitColumnsToContents(*SG_List);
 }
 
 // --- range selection ------------------------------------------------------------

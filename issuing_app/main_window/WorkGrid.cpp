@@ -138,7 +138,11 @@ void TStringGrid::AddRow() {
 }
 
 QString TStringGrid::Cells(int col, int row) const {
-    return validCell(col, row) ? m_cells.at(col, row).toString() : QString();
+    return CellText(col, row).toString();
+}
+
+QStringView TStringGrid::CellText(int col, int row) const {
+    return validCell(col, row) ? m_cells.at(col, row) : QStringView();
 }
 
 void TStringGrid::SetCells(int col, int row, const QString& text) {

@@ -61,6 +61,8 @@ public:
     void SetColCount(int colCount);
 
     QString Cells(int col, int row) const;
+    // The same text without a copy, valid until the row is next changed.
+    QStringView CellText(int col, int row) const;
     void SetCells(int col, int row, const QString& text);
     // Sets columns 0 to texts.size()-1 of row in one go; the others stay.
     void SetRowCells(int row, std::span<const QStringView> texts);

@@ -1,5 +1,8 @@
 #include "WorkGridView.h"
 
+#include "ColumnFit.h"
+#include "WorkGrid.h"
+
 #include <QHeaderView>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -42,6 +45,17 @@ private:
 
 TWorkGridView::TWorkGridView(QWidget* parent) : QTableView(parent) {
     setItemDelegate(new RowColorDelegate(this));
+}
+
+void TWorkGridView::FitColumnsToContents(const TStringGrid& grid) {
+    TColumnFit fit(*this);
+    const int checkColumn = grid.CheckColumn();
+    // Grid row r is the model's row r - 1; row 0 is the header.
+    for (int row = 1; row < grid.RowCount(); ++row) {
+        for (int col = 0; col < grid.ColCount(); ++col)
+            fit.Offer(row - 1, col, grid.CellText(col, row), col == checkColumn && grid.HasCheckBox(row));
+    }
+    fit.Apply();
 }
 
 void TWorkGridView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,

@@ -6,10 +6,16 @@
 // during a run is read whole before the run's final auto-size.
 #include <QTableView>
 
+class TStringGrid;
+
 class TWorkGridView : public QTableView {
     Q_OBJECT
 public:
     explicit TWorkGridView(QWidget* parent = nullptr);
+
+    // The auto-size: every shown column as wide as the widest of its header
+    // and its cells in all rows of grid, the view's model.
+    void FitColumnsToContents(const TStringGrid& grid);
 
 protected:
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,

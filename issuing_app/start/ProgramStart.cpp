@@ -44,6 +44,7 @@ int Run(int argc, char** argv) {
     }
 
     int qtArgc = argc;
+    rfid::ui::UseKoreanFormats();
     QApplication app(qtArgc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("RFID"));
     rfid::ui::SetApplicationTitle(QStringLiteral("RFID"));

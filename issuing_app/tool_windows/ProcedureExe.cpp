@@ -3,6 +3,7 @@
 #include "AppDialogs.h"
 #include "UCommon.h"
 #include "UDM.h"
+#include "WorkWindowLook.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -26,12 +27,14 @@ TProceureExeForm::TProceureExeForm(QWidget* parent) : TFormDialog(parent) {
     setObjectName(QStringLiteral("ProceureExeForm"));
     setWindowTitle(QStringLiteral("프로시저실행"));
     resize(695, 563);
+    QWidget* client = rfid::ui::MakeWorkClient(this);
 
     auto* fields = new QFormLayout;
+    fields->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto edit = [&](QLineEdit*& e, const char* name, const QString& caption, const QString& text) {
-        e = new QLineEdit(text, this);
+        e = new QLineEdit(text, client);
         e->setObjectName(QLatin1String(name));
-        fields->addRow(new QLabel(caption, this), e);
+        fields->addRow(rfid::ui::MakeCaption(caption, client), e);
     };
     edit(StoredProcNameEdit1, "StoredProcNameEdit1", QStringLiteral("StoredProcName"),
          QStringLiteral("SP_SLARFIDB_TAG_REMOVE"));
@@ -48,7 +51,7 @@ TProceureExeForm::TProceureExeForm(QWidget* parent) : TFormDialog(parent) {
     auto* buttons = new QVBoxLayout;
     auto button = [&](QPushButton*& b, const char* name, const QString& caption,
                       void (TProceureExeForm::*handler)()) {
-        b = new QPushButton(caption, this);
+        b = new QPushButton(caption, client);
         b->setObjectName(QLatin1String(name));
         b->setAutoDefault(false);
         buttons->addWidget(b);
@@ -64,13 +67,16 @@ TProceureExeForm::TProceureExeForm(QWidget* parent) : TFormDialog(parent) {
            &TProceureExeForm::SetupInfoButtonClick);
     buttons->addStretch();
 
-    Memo1 = new QPlainTextEdit(this);
+    Memo1 = new QPlainTextEdit(client);
     Memo1->setObjectName(QStringLiteral("Memo1"));
 
     auto* top = new QGridLayout;
     top->addLayout(fields, 0, 0);
     top->addLayout(buttons, 0, 1);
-    auto* layout = new QVBoxLayout(this);
+    auto* window = new QVBoxLayout(this);
+    window->setContentsMargins(0, 0, 0, 0);
+    window->addWidget(client);
+    auto* layout = new QVBoxLayout(client);
     layout->addLayout(top);
     layout->addWidget(Memo1, 1);
 }

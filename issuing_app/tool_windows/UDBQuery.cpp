@@ -1,7 +1,9 @@
 #include "UDBQuery.h"
 
 #include "AppDialogs.h"
+#include "ColumnFit.h"
 #include "UDM.h"
+#include "WorkWindowLook.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -37,10 +39,11 @@ TFDBQuery::TFDBQuery(QWidget* parent) : TFormDialog(parent) {
     setObjectName(QStringLiteral("FDBQuery"));
     setWindowTitle(QStringLiteral("DB쿼리"));
     resize(878, 659);
+    QWidget* client = rfid::ui::MakeWorkClient(this);
 
-    QueryExecute = new QPushButton(QStringLiteral("쿼리실행"), this);
+    QueryExecute = new QPushButton(QStringLiteral("쿼리실행"), client);
     QueryExecute->setObjectName(QStringLiteral("QueryExecute"));
-    QueryDelete = new QPushButton(QStringLiteral("쿼리클리어"), this);
+    QueryDelete = new QPushButton(QStringLiteral("쿼리클리어"), client);
     QueryDelete->setObjectName(QStringLiteral("QueryDelete"));
     for (QPushButton* b : {QueryExecute, QueryDelete})
         b->setAutoDefault(false);
@@ -49,51 +52,78 @@ TFDBQuery::TFDBQuery(QWidget* parent) : TFormDialog(parent) {
     connect(QueryDelete, &QPushButton::clicked, this,
             [this] { rfid::ui::RunGuarded([this] { QueryDeleteClick(); }, this); });
 
-    QueryCmdMemo = new QPlainTextEdit(QStringLiteral("select * from slfanrfiddept"), this);
+    QueryCmdMemo = new QPlainTextEdit(QStringLiteral("select * from slfanrfiddept"), client);
     QueryCmdMemo->setObjectName(QStringLiteral("QueryCmdMemo"));
     QueryCmdMemo->setFixedHeight(170);
 
-    QResultAdvStringGrid = new QTableWidget(this);
+    QResultAdvStringGrid = new QTableWidget(client);
     QResultAdvStringGrid->setObjectName(QStringLiteral("QResultAdvStringGrid"));
-    QResultAdvStringGrid->horizontalHeader()->hide();
     QResultAdvStringGrid->verticalHeader()->hide();
+    QResultAdvStringGrid->verticalHeader()->setDefaultSectionSize(rfid::ui::kGridRowHeight);
+    QResultAdvStringGrid->horizontalHeader()->setHighlightSections(false);
     QResultAdvStringGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QResultAdvStringGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    SetGridSize(5, 10);
+    QResultAdvStringGrid->setWordWrap(false);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(QueryExecute);
     buttons->addWidget(QueryDelete);
-    auto* layout = new QVBoxLayout(this);
+    auto* window = new QVBoxLayout(this);
+    window->setContentsMargins(0, 0, 0, 0);
+    window->addWidget(client);
+    auto* layout = new QVBoxLayout(client);
     layout->addLayout(buttons);
     layout->addWidget(QueryCmdMemo);
     layout->addWidget(QResultAdvStringGrid, 1);
 }
 
+// Grid row r > 0 is the table's row r - 1; row 0 is its header.
 QString TFDBQuery::Cell(int col, int row) const {
-    const QTableWidgetItem* item = QResultAdvStringGrid->item(row, col);
+    const QTableWidgetItem* item = row == 0 ? QResultAdvStringGrid->horizontalHeaderItem(col)
+                                            : QResultAdvStringGrid->item(row - 1, col);
     return item ? item->text() : QString();
+}
+
+int TFDBQuery::ColCount() const {
+    return QResultAdvStringGrid->columnCount();
+}
+
+int TFDBQuery::RowCount() const {
+    return ColCount() > 0 ? QResultAdvStringGrid->rowCount() + 1 : 0;
 }
 
 void TFDBQuery::SetCell(int col, int row, const QString& text) {
     auto* item = new QTableWidgetItem(text);
-    if (row == 0 || col == 0) {
-        item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-        item->setBackground(palette().button());
+    if (row == 0) {
+        QResultAdvStringGrid->setHorizontalHeaderItem(col, item);
+        return;
     }
-    QResultAdvStringGrid->setItem(row, col, item);
+    if (col == 0)
+        item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    QResultAdvStringGrid->setItem(row - 1, col, item);
 }
 
-// New cells get their items so the fixed row and column look fixed.
+// New cells get their items so the fixed column cannot be edited, and the
+// header its own empty texts rather than Qt's column numbers.
 void TFDBQuery::SetGridSize(int cols, int rows) {
     QTableWidget* g = QResultAdvStringGrid;
     g->clear();
     g->setColumnCount(cols);
-    g->setRowCount(rows);
+    g->setRowCount(rows - 1);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c)
             SetCell(c, r, QString());
+}
+
+void TFDBQuery::FitColumnsToContents() {
+    QTableWidget* g = QResultAdvStringGrid;
+    TColumnFit fit(*g);
+    for (int r = 0; r < g->rowCount(); ++r)
+        for (int c = 0; c < g->columnCount(); ++c)
+            if (const QTableWidgetItem* item = g->item(r, c))
+                fit.Offer(r, c, item->text());
+    fit.Apply();
 }
 
 void TFDBQuery::QueryExecuteClick() {
@@ -124,7 +154,7 @@ void TFDBQuery::QueryExecuteClick() {
         SetCell(i + 1, 0, q.FieldName(i));
     for (int n = 1; !q.Eof(); q.Next(), ++n) {
         if (n > 1) {
-            QResultAdvStringGrid->setRowCount(n + 1);
+            QResultAdvStringGrid->setRowCount(n);
             for (int c = 0; c <= fields; ++c)
                 SetCell(c, n, QString());
         }
@@ -132,7 +162,7 @@ void TFDBQuery::QueryExecuteClick() {
         for (int i = 0; i < fields; ++i)
             SetCell(i + 1, n, q.AsString(i));
     }
-    QResultAdvStringGrid->resizeColumnsToContents();
+    FitColumnsToContents();
 }
 
 void TFDBQuery::QueryDeleteClick() {

@@ -27,7 +27,8 @@ public:
     QPushButton* QueryDelete;
     QPlainTextEdit* QueryCmdMemo;
     // Row 0 holds the field names and column 0 the row numbers; both are
-    // fixed (not editable).
+    // fixed (not editable). Row 0 is shown as the grid's header, as in the
+    // main window's grid; before the first query the grid has no cells.
     QTableWidget* QResultAdvStringGrid;
 
     void QueryExecuteClick();
@@ -35,10 +36,14 @@ public:
 
     // The grid's text at (col, row); an empty text for an empty cell.
     QString Cell(int col, int row) const;
+    // Counted as the grid counts them: rows with the header row.
+    int ColCount() const;
+    int RowCount() const;
 
 private:
     void SetCell(int col, int row, const QString& text);
     void SetGridSize(int cols, int rows);
+    void FitColumnsToContents();
 };
 
 // The window while it is shown.

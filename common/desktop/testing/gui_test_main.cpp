@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("RFID_DB_DRIVER"))
         qputenv("RFID_DB_DRIVER", "QPSQL");
     QStandardPaths::setTestModeEnabled(true);
+    rfid::ui::UseKoreanFormats();
     QApplication app(argc, argv);
     rfid::ui::SetUpKoreanDesktop(app);
     ::testing::InitGoogleTest(&argc, argv);

@@ -25,6 +25,7 @@
 #include <QStringDecoder>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -144,6 +145,44 @@ TEST_F(MainSpreadsheet, ACancelledOrUnreadableLoadLeavesTheGrid) {
     EXPECT_EQ(b[1], "error\tRFID\tFile is empty");
     EXPECT_EQ(grid().RowCount(), rows);
     EXPECT_EQ(window->Ed_Total->text(), total);
+}
+
+TEST_F(MainSpreadsheet, TheOpenDialogReopensInItsFolderWithTheNameEmpty) {
+    // A name typed once (a .csv file elsewhere, hidden by the workbook filter)
+    // is not offered again by the next load or look-up.
+    const QString elsewhere = WriteFile("list.csv", "순번\n");
+    QString folderShown;
+    const auto typeAndCancel = [&](const std::function<void()>& open) {
+        WithModal(open, [&](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(dialog, nullptr);
+            dialog->selectNameFilter(kWorkbooks);
+            folderShown = dialog->directory().absolutePath();
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(elsewhere);
+            dialog->reject();
+        });
+    };
+    const auto shownOnOpening = [&](const std::function<void()>& open) {
+        QStringList shown;
+        WithModal(open, [&](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(dialog, nullptr);
+            shown << dialog->directory().absolutePath()
+                  << dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+            dialog->reject();
+        });
+        return shown;
+    };
+    const auto load = [&] { window->btn_Load->click(); };
+    const auto lookUp = [&] {
+        window->RG_DB->SetItemIndex(1);
+        window->Btn_Sreach->click();
+    };
+    typeAndCancel(load);
+    EXPECT_EQ(shownOnOpening(lookUp), QStringList({folderShown, ""}));
+    typeAndCancel(lookUp);
+    EXPECT_EQ(shownOnOpening(load), QStringList({folderShown, ""}));
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().join("\n").toStdString();
 }
 
 TEST_F(MainSpreadsheet, LookUpFillsFoundSerialsAndReportsMissingAndDisposedOnes) {

@@ -1,8 +1,9 @@
 // How the main window, its save dialog and the message boxes look to the
 // operator under Qt's offscreen platform, against the real PostgreSQL server
 // and the simulated printer. Each test saves its screenshots for a person and
-// checks them the way a person would: Korean buttons, whole texts, readable
-// settings, a still progress bar, processed rows yellow while the run goes on.
+// checks them the way a person would: Korean buttons, calendar and file
+// columns, whole texts, readable settings, a still progress bar, processed
+// rows yellow while the run goes on.
 #include "AppDialogs.h"
 #include "MainWindowHarness.h"
 #include "ModalWindow.h"
@@ -17,21 +18,28 @@
 
 #include <gtest/gtest.h>
 
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <functional>
@@ -156,7 +164,7 @@ TEST_F(MainWindowLook, SaveDialogSpeaksKoreanAndShowsEveryColumnWhole) {
     old.write(QByteArray(4321, 'x'));
     old.close();
 
-    AnswerFileDialog([&] { window->Btn_Save->click(); }, QString(), QString(), [](QFileDialog* dialog) {
+    AnswerFileDialog([&] { window->Btn_Save->click(); }, QString(), QString(), [&](QFileDialog* dialog) {
         auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
         ASSERT_NE(view, nullptr);
         const auto shown = [view](const QString& name) {
@@ -181,6 +189,21 @@ TEST_F(MainWindowLook, SaveDialogSpeaksKoreanAndShowsEveryColumnWhole) {
         EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("fileNameLabel"))->text(), "파일 이름(&N):");
         EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("fileTypeLabel"))->text(), "파일 형식:");
 
+        // The type and date columns as Korean Windows shows them, whatever
+        // the environment's language.
+        const QLocale korean(QLocale::Korean, QLocale::SouthKorea);
+        const auto cell = [view](const QString& name, int col) {
+            for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
+                if (view->model()->index(row, 0, view->rootIndex()).data().toString() == name)
+                    return view->model()->index(row, col, view->rootIndex()).data().toString();
+            return QString();
+        };
+        EXPECT_EQ(cell("지난결과", 2), "폴더");
+        const QString workbookType = cell("20250102태그발행결과.xlsx", 2);
+        EXPECT_TRUE(workbookType.contains(QRegularExpression("[가-힣]"))) << workbookType.toStdString();
+        const QDateTime written = QFileInfo(old).lastModified();
+        EXPECT_EQ(cell("20250102태그발행결과.xlsx", 3), korean.toString(written, QLocale::ShortFormat));
+
         // Name, size, type and date of every entry are shown whole.
         for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
             for (int col = 0; col < view->model()->columnCount(view->rootIndex()); ++col) {
@@ -189,6 +212,30 @@ TEST_F(MainWindowLook, SaveDialogSpeaksKoreanAndShowsEveryColumnWhole) {
                     << index.data().toString().toStdString();
             }
     });
+}
+
+TEST_F(MainWindowLook, ThePurchaseDateCalendarNamesMonthsAndWeekdaysInKorean) {
+    QDateEdit* picker = window->DTP_BuyStart;
+    // The picker's arrow, at its right edge, opens the calendar.
+    QTest::mouseClick(picker, Qt::LeftButton, {}, QPoint(picker->width() - 6, picker->height() / 2));
+    auto* popup = qobject_cast<QWidget*>(picker->calendarWidget()->window());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+    QTest::qWait(50);
+    rfid::testing::saveScreenshot(*popup, "PELKORA-calendar.png");
+
+    const QCalendarWidget* calendar = picker->calendarWidget();
+    EXPECT_EQ(calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"))->text(), "1월");
+    EXPECT_EQ(calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_yearbutton"))->text(), "1995");
+    const QAbstractItemModel* days =
+        calendar->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"))->model();
+    QStringList weekdays;
+    for (int col = 0; col < days->columnCount(); ++col)
+        if (const QString day = days->index(0, col).data().toString(); !day.isEmpty())
+            weekdays << day;
+    EXPECT_EQ(weekdays, QStringList({"일", "월", "화", "수", "목", "금", "토"}));
+    // The picker itself keeps the prescribed format.
+    EXPECT_EQ(picker->text(), "1995-01-01");
+    popup->close();
 }
 
 TEST_F(MainWindowLook, MessageBoxesSpeakKoreanAndLookTheSameFromEveryWindow) {
@@ -302,6 +349,41 @@ TEST_F(RunLook, EachIssuedRowShowsItsTagIdAndTurnsYellowWhileTheRunGoesOn) {
     for (int viewRow = 0; viewRow < 3; ++viewRow)
         EXPECT_EQ(cellsNotYellow(after, *window->SG_ListView, viewRow), QStringList()) << "row " << viewRow + 1;
     EXPECT_EQ(cutTagIds(*window->SG_ListView, grid()), QStringList());
+}
+
+TEST_F(RunLook, AnEmptyRunAfterAFullOneShowsNoneOfNoneDone) {
+    const QColor chunk(0x3d, 0x7c, 0xc9);
+    const auto chunkPixels = [&](const QImage& bar) {
+        int count = 0;
+        for (int y = 0; y < bar.height(); ++y)
+            for (int x = 0; x < bar.width(); ++x)
+                count += bar.pixelColor(x, y) == chunk;
+        return count;
+    };
+    struct Case {
+        int rows;              // of the full run before
+        QPushButton* emptyRun; // finds no ticked row
+        QString message;
+    };
+    const Case cases[] = {{1, window->Btn_Print, "출력 할 대상이 없습니다."},
+                          {1, window->Btn_Delete, "삭제 할 대상이 없습니다."},
+                          {3, window->Btn_Print, "출력 할 대상이 없습니다."}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rows);
+        SCOPED_TRACE(c.emptyRun->text().toStdString());
+        issueRows(c.rows, [] {});
+        ASSERT_EQ(window->Progress_List->Position(), c.rows);
+        ASSERT_GT(chunkPixels(onScreen(*window->Progress_List)), 0) << "the full run shows no progress";
+        // The issued rows lost their ticks.
+        QTest::mouseClick(c.emptyRun, Qt::LeftButton);
+        QTest::qWait(50);
+        EXPECT_EQ(harness->boxes().last(), "notice\tRFID\t" + c.message);
+        EXPECT_EQ(window->Progress_List->Max(), 0);
+        EXPECT_EQ(window->Progress_List->Position(), 0);
+        const QImage bar = onScreen(*window->Progress_List);
+        rfid::testing::saveScreenshot(bar, "PELKORA-progress-empty-after-full-run.png");
+        EXPECT_EQ(chunkPixels(bar), 0) << "the bar still shows rows done";
+    }
 }
 
 TEST_F(RunLook, TheWaitCursorShowsWhileTheRunWaitsButNotWhileABoxWaits) {

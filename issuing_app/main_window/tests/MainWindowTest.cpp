@@ -1,10 +1,12 @@
 // The main window against a real PostgreSQL database (one per test), under
 // Qt's offscreen platform. Message boxes are answered at once and recorded in
 // a file; log lines go to the daily log in a temporary EXE folder.
+#include "CodePage.h"
 #include "MainStatements.h"
 #include "MainWindowHarness.h"
 #include "QStringPrinter.h"
 #include "RadioGroup.h"
+#include "TagRecord.h"
 #include "WorkGrid.h"
 #include "WorkGridLayout.h"
 #include "WorkGridView.h"
@@ -24,6 +26,8 @@
 #include <QTest>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -106,6 +110,54 @@ TEST_F(MainWindowTest, CreationReadsOrganisationAddressAndDepartments) {
     EXPECT_EQ(grid().RowCount(), 2);
     EXPECT_TRUE(window->SG_ListView->isColumnHidden(13));
     EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+}
+
+TEST_F(MainWindowTest, AutoSizeFitsEachColumnToItsWidestCellInAnyRow) {
+    // A long list with one wide storage place: wherever the wide text stands,
+    // its column shows it whole, and no wider than it needs.
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    constexpr int kRows = 10000;
+    const QString wide = QStringLiteral("별관 지하 2층 대형 물품 보관 창고 (").repeated(3) + "끝)";
+    for (const int wideRow : {20, 5000, kRows}) {
+        SCOPED_TRACE(wideRow);
+        {
+            const TGridUpdate update(grid());
+            grid().SetRowCount(kRows + 1);
+            for (int row = 1; row <= kRows; ++row)
+                grid().SetCells(WorkGridCol::DepoPlace, row, row == wideRow ? wide : QStringLiteral("본관 1층"));
+        }
+        window->SG_ListAutoSize();
+        const QTableView& view = *window->SG_ListView;
+        const int needed = view.sizeHintForIndex(view.model()->index(wideRow - 1, WorkGridCol::DepoPlace)).width();
+        EXPECT_GE(view.columnWidth(WorkGridCol::DepoPlace), needed);
+        EXPECT_LE(view.columnWidth(WorkGridCol::DepoPlace), needed + 1);
+    }
+}
+
+TEST_F(MainWindowTest, KoreanFormatsLeaveThePrescribedFormatsAndParsingAlone) {
+    // The programs take Korean formats whatever the environment says; the
+    // formats the window prescribes, number parsing and the code page stay.
+    // Qt's own texts of dates (the file dialog's among them) are Korean.
+    const QLocale korean(QLocale::Korean, QLocale::SouthKorea);
+    const QDateTime moment(QDate(2026, 3, 4), QTime(15, 6));
+    EXPECT_EQ(QLocale().toString(moment, QLocale::ShortFormat), korean.toString(moment, QLocale::ShortFormat));
+    EXPECT_EQ(QLocale::system().toString(moment, QLocale::ShortFormat),
+              korean.toString(moment, QLocale::ShortFormat));
+    window->DTP_Update->setDate(QDate(2026, 3, 4));
+    EXPECT_EQ(window->DTP_Update->text(), "2026-03-04");
+    window->MEd_Start->setValue(1234567);
+    EXPECT_EQ(window->MEd_Start->text(), "1,234,567");
+    EXPECT_EQ(window->MEd_Start->valueFromText("7,654,321"), 7654321);
+    EXPECT_EQ(formatAmount(-1234567.4), "-1,234,567");
+    EXPECT_EQ(regroupAmount("1234.5"), "1,235");
+    EXPECT_EQ(ymdDigits(QDate(2026, 3, 4)), "20260304");
+    // The C library reads and writes decimals with a point.
+    EXPECT_EQ(std::strtod("2.5", nullptr), 2.5);
+    char printed[16];
+    std::snprintf(printed, sizeof printed, "%.2f", 2.5);
+    EXPECT_STREQ(printed, "2.50");
+    EXPECT_EQ(cp949::encode(QStringLiteral("똠가")), QByteArray("\x8C\x63\xB0\xA1", 4));
 }
 
 TEST_F(MainWindowTest, ControlsCarryTheirNamesAndTexts) {

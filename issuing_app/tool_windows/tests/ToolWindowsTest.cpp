@@ -1,14 +1,19 @@
 // The query window and the stored-procedure window against the real
-// PostgreSQL server.
+// PostgreSQL server, and how they look (screenshots in the build's
+// screenshots folder).
 #include "ProcedureExe.h"
 #include "ToolWindowFixture.h"
 #include "UDBQuery.h"
+#include "WorkWindowLook.h"
 
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 
 namespace {
 
@@ -45,7 +50,7 @@ protected:
     }
     QStringList Row(int row) const {
         QStringList cells;
-        for (int c = 0; c < form.QResultAdvStringGrid->columnCount(); ++c)
+        for (int c = 0; c < form.ColCount(); ++c)
             cells << form.Cell(c, row);
         return cells;
     }
@@ -57,25 +62,71 @@ TEST_F(QueryWindow, StartsWithTheDesignTexts) {
     EXPECT_EQ(form.QueryExecute->text(), "쿼리실행");
     EXPECT_EQ(form.QueryDelete->text(), "쿼리클리어");
     EXPECT_EQ(form.QueryCmdMemo->toPlainText(), "select * from slfanrfiddept");
-    EXPECT_EQ(form.QResultAdvStringGrid->columnCount(), 5);
-    EXPECT_EQ(form.QResultAdvStringGrid->rowCount(), 10);
+    EXPECT_EQ(form.ColCount(), 0);
+    EXPECT_EQ(form.RowCount(), 0);
+}
+
+// The colours in a picture, each with its number of pixels.
+QMap<QRgb, int> ColoursOf(const QImage& shot) {
+    QMap<QRgb, int> colours;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            ++colours[shot.pixel(x, y) | 0xff000000];
+    return colours;
+}
+
+TEST_F(QueryWindow, BothWindowsLookLikeTheMainWindow) {
+    TProceureExeForm procedures;
+    const std::pair<QDialog*, const char*> windows[] = {{&form, "PELKORA-query-window.png"},
+                                                        {&procedures, "PELKORA-procedure-window.png"}};
+    for (const auto& [window, file] : windows) {
+        SCOPED_TRACE(file);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        const QImage shot = rfid::testing::saveScreenshot(*window, file);
+        ASSERT_FALSE(shot.isNull());
+        // The main window's panel colour around the controls.
+        EXPECT_EQ(shot.pixelColor(2, 2), rfid::ui::kWorkWindowBackground);
+        EXPECT_EQ(shot.pixelColor(shot.width() - 3, shot.height() - 3), rfid::ui::kWorkWindowBackground);
+        EXPECT_EQ(rfid::testing::cutTexts(*window), QStringList());
+        EXPECT_EQ(rfid::testing::misplacedControls(*window), QStringList());
+        EXPECT_EQ(rfid::testing::hardToReadTexts(*window, shot), QStringList());
+    }
+}
+
+TEST_F(QueryWindow, TheGridShowsNoCellsBeforeTheFirstQueryAndTheFieldNamesAsItsHeaderAfter) {
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const QImage before = form.QResultAdvStringGrid->viewport()->grab().toImage();
+    EXPECT_EQ(ColoursOf(before).keys(), QList<QRgb>({QColor(Qt::white).rgb()})) << "an empty grid is drawn";
+
+    Run("select dept_code, dept_nm from slfanrfiddept order by dept_code");
+    QTest::qWait(50);
+    rfid::testing::saveScreenshot(form, "PELKORA-query-window-result.png");
+    const QHeaderView* header = form.QResultAdvStringGrid->horizontalHeader();
+    ASSERT_TRUE(header->isVisible());
+    QStringList shownHeader;
+    for (int c = 0; c < header->count(); ++c)
+        shownHeader << header->model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(shownHeader, QStringList({"", "dept_code", "dept_nm"}));
+    EXPECT_EQ(Row(1).mid(0, 2), QStringList({"1", "D001"}));
 }
 
 TEST_F(QueryWindow, ThreeFieldsFillFourColumnsWithNamesAndRowNumbers) {
     Run("select dept_code, dept_nm, del_ymd\nfrom slfanrfiddept\nwhere dept_code <= 'D003' order by "
         "dept_code");
     EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join("\n").toStdString();
-    EXPECT_EQ(form.QResultAdvStringGrid->columnCount(), 4);
-    EXPECT_EQ(form.QResultAdvStringGrid->rowCount(), 4);
+    EXPECT_EQ(form.ColCount(), 4);
+    EXPECT_EQ(form.RowCount(), 4);
     EXPECT_EQ(Row(0), QStringList({"", "dept_code", "dept_nm", "del_ymd"}));
     EXPECT_EQ(Row(1), QStringList({"1", "D001", "총무과", ""}));
     EXPECT_EQ(Row(2), QStringList({"2", "D002", "재무과", ""}));
     EXPECT_EQ(Row(3), QStringList({"3", "D003", "정보통신과", "29991231"}));
     EXPECT_FALSE(DM->AD_Qry.Active());
-    // The fixed row and column cannot be edited; the others can.
-    EXPECT_FALSE(form.QResultAdvStringGrid->item(0, 1)->flags() & Qt::ItemIsEditable);
-    EXPECT_FALSE(form.QResultAdvStringGrid->item(1, 0)->flags() & Qt::ItemIsEditable);
-    EXPECT_TRUE(form.QResultAdvStringGrid->item(1, 1)->flags() & Qt::ItemIsEditable);
+    // The fixed column cannot be edited (the fixed row is the header); the
+    // others can.
+    EXPECT_FALSE(form.QResultAdvStringGrid->item(0, 0)->flags() & Qt::ItemIsEditable);
+    EXPECT_TRUE(form.QResultAdvStringGrid->item(0, 1)->flags() & Qt::ItemIsEditable);
 }
 
 TEST_F(QueryWindow, TheWholeTextIsSentWhenSelectIsOnTheFirstLineAndFromOnTheThird) {
@@ -110,7 +161,7 @@ TEST_F(QueryWindow, NoRowsAndDatabaseErrorsLeaveTheLastResult) {
     EXPECT_TRUE(boxes[1].startsWith("error\tRFID\t")) << boxes[1].toStdString();
     EXPECT_TRUE(boxes[1].contains("no_such_table")) << boxes[1].toStdString();
     EXPECT_EQ(Row(1), before);
-    EXPECT_EQ(form.QResultAdvStringGrid->columnCount(), 2);
+    EXPECT_EQ(form.ColCount(), 2);
 }
 
 TEST_F(QueryWindow, SeveralStatementsInOneTextAreRefusedAndNoneRuns) {
