@@ -101,8 +101,9 @@ private:
 //   still holds it, and the next re-issue withdraws it); once it was, the new
 //   tag is not shown either, so that no later removal names a TAG ID the
 //   register never held;
-// - an issue keeps what the run left: the printed TAG ID stays when the run
-//   ended on an exception, and the next issue prints and registers it.
+// - an issue that printed the row's registered TAG ID again shows it again;
+//   any other issue keeps what the run left: the printed TAG ID stays when
+//   the run ended on an exception, and the next issue prints and registers it.
 class RowGuard {
 public:
     RowGuard(TStringGrid& grid, int row, RunKind kind, UnregisteredTags& unregistered)
@@ -140,6 +141,12 @@ public:
         }
         if (mRegistered || mKind == RunKind::TestIssue)
             return;
+        // An issue of an issued row prints its registered TAG ID again: the
+        // register still holds it, whatever the report said.
+        if (wasIssued() && mSentTagId == mTagId) {
+            restore();
+            return;
+        }
         if (mKind == RunKind::Reissue) {
             if (mOldTagHeld) {
                 restore();
@@ -148,9 +155,7 @@ public:
                 mGrid.SetCells(Issued, mRow, QString());
             }
         }
-        // An issue of an issued row prints its registered TAG ID again.
-        if (!(wasIssued() && mSentTagId == mTagId))
-            mUnregistered.note(mGrid.Cells(PurcSno, mRow), mSentTagId);
+        mUnregistered.note(mGrid.Cells(PurcSno, mRow), mSentTagId);
     }
     const QString& tagId() const { return mTagId; }
     bool wasIssued() const { return !mIssued.isEmpty(); }

@@ -290,6 +290,22 @@ TEST_F(IssueRunTest, ReissueWithdrawsTheOldTagBeforeReportingTheNewOne) {
     gDetailLog = false;
 }
 
+TEST_F(IssueRunTest, IssueOfATaggedRowWhoseReportFailsStillShowsItsTag) {
+    // The issue prints the row's registered TAG ID again; the register keeps it.
+    startPrinter();
+    harness->database().FailProcedure("SP_SLARFIDB_TAG_PRINT", "tag register is locked");
+    searchAndTick(1, 1);
+    click(window->Btn_Print);
+    const QStringList shown = boxes();
+    ASSERT_GE(shown.size(), 2);
+    EXPECT_TRUE(shown[shown.size() - 2].endsWith("서버에 발행 완료 등록에 실패했습니다."));
+    EXPECT_EQ(lastBox(), "전체 1장 발행요청에 0장 성공");
+    EXPECT_EQ(grid().Cells(TagId, 1), "GJA1045000000000010001");
+    EXPECT_EQ(grid().Cells(Issued, 1), "O");
+    EXPECT_TRUE(grid().IsChecked(1));
+    EXPECT_TRUE(harness->lastLogged("미등록 태그 - [").isEmpty());
+}
+
 TEST_F(IssueRunTest, ReissueWhoseOldTagCannotBeWithdrawnKeepsIt) {
     startPrinter();
     harness->database().FailProcedure("SP_SLARFIDB_TAG_REMOVE", "no such tag");
