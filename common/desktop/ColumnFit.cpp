@@ -19,18 +19,17 @@ TColumnFit::TColumnFit(QTableView& view)
 
 void TColumnFit::takeCandidate(Column& column, int row, float width) {
     std::vector<Candidate>& widest = column.widest;
-    if (widest.size() == kCandidates) {
-        const auto narrowest = std::min_element(widest.begin(), widest.end(),
-                                                [](const Candidate& a, const Candidate& b) { return a.width < b.width; });
-        *narrowest = {row, width};
-    } else {
-        widest.push_back({row, width});
-    }
+    const auto narrowest = [&widest] {
+        return std::min_element(widest.begin(), widest.end(),
+                                [](const Candidate& a, const Candidate& b) { return a.width < b.width; });
+    };
+    // Among equal estimates the first rows stay.
     if (widest.size() == kCandidates)
-        column.narrowestCandidate =
-            std::min_element(widest.begin(), widest.end(), [](const Candidate& a, const Candidate& b) {
-                return a.width < b.width;
-            })->width;
+        *narrowest() = {row, width};
+    else
+        widest.push_back({row, width});
+    if (widest.size() == kCandidates)
+        column.narrowestCandidate = narrowest()->width;
 }
 
 void TColumnFit::Apply() {

@@ -35,6 +35,8 @@ public:
     void Apply();
 
 private:
+    // An estimate misses the drawn width only by kerning and shaping, a pixel
+    // or two: the widest few estimates hold the widest cell.
     static constexpr size_t kCandidates = 8;
     struct Candidate {
         int row;

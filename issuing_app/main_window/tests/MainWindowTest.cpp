@@ -118,20 +118,30 @@ TEST_F(MainWindowTest, AutoSizeFitsEachColumnToItsWidestCellInAnyRow) {
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     constexpr int kRows = 10000;
-    const QString wide = QStringLiteral("별관 지하 2층 대형 물품 보관 창고 (").repeated(3) + "끝)";
-    for (const int wideRow : {20, 5000, kRows}) {
-        SCOPED_TRACE(wideRow);
-        {
-            const TGridUpdate update(grid());
-            grid().SetRowCount(kRows + 1);
-            for (int row = 1; row <= kRows; ++row)
-                grid().SetCells(WorkGridCol::DepoPlace, row, row == wideRow ? wide : QStringLiteral("본관 1층"));
+    struct Case {
+        int col;
+        QString wide; // the other rows hold a short text
+    };
+    const Case cases[] = {
+        {WorkGridCol::DepoPlace, QStringLiteral("별관 지하 2층 대형 물품 보관 창고 (").repeated(3) + "끝)"},
+        // Characters beyond the basic plane, two UTF-16 units each.
+        {WorkGridCol::CatName, QString::fromUcs4(U"\U00020000\U00020001\U00020002 ").repeated(8)},
+    };
+    for (const Case& c : cases) {
+        for (const int wideRow : {20, 5000, kRows}) {
+            SCOPED_TRACE(wideRow);
+            {
+                const TGridUpdate update(grid());
+                grid().SetRowCount(kRows + 1);
+                for (int row = 1; row <= kRows; ++row)
+                    grid().SetCells(c.col, row, row == wideRow ? c.wide : QStringLiteral("본관 1층"));
+            }
+            window->SG_ListAutoSize();
+            const QTableView& view = *window->SG_ListView;
+            const int needed = view.sizeHintForIndex(view.model()->index(wideRow - 1, c.col)).width();
+            EXPECT_GE(view.columnWidth(c.col), needed) << c.col;
+            EXPECT_LE(view.columnWidth(c.col), needed + 1) << c.col;
         }
-        window->SG_ListAutoSize();
-        const QTableView& view = *window->SG_ListView;
-        const int needed = view.sizeHintForIndex(view.model()->index(wideRow - 1, WorkGridCol::DepoPlace)).width();
-        EXPECT_GE(view.columnWidth(WorkGridCol::DepoPlace), needed);
-        EXPECT_LE(view.columnWidth(WorkGridCol::DepoPlace), needed + 1);
     }
 }
 
