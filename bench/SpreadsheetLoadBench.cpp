@@ -1,7 +1,9 @@
 // The load of a tag list into the work grid ("불러오기" after the file is
 // chosen): reading the file, filling the grid, the header check, the row
 // marks and the painted grid, for .csv and .xlsx lists of 10,000, 50,000 and
-// 100,000 rows. The fitted complexity shows whether the time grows linearly.
+// 100,000 rows. The fitted complexity shows whether the time grows linearly;
+// peak_MB is the process's peak resident memory during the loads, load_MB how
+// far above the memory before them that peak lies.
 #include "GridSpreadsheet.h"
 #include "MainWindowHarness.h"
 #include "SheetRows.h"
@@ -18,6 +20,8 @@
 #include <QLocale>
 #include <QTemporaryDir>
 
+#include <cstring>
+#include <malloc.h>
 #include <map>
 #include <memory>
 
@@ -97,10 +101,36 @@ QString TagListFile(int rows, SpreadsheetKind kind) {
     return path;
 }
 
+// A field of /proc/self/status in kilobytes ("VmHWM", "VmRSS").
+qint64 StatusKb(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field) && line.size() > qsizetype(std::strlen(field)) &&
+            line[qsizetype(std::strlen(field))] == ':')
+            return line.mid(qsizetype(std::strlen(field)) + 1).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+// Starts the peak resident memory (VmHWM) again from the present one, after
+// the memory freed so far (making the files) is given back, so that the
+// loads cannot hide in it.
+void ResetPeakMemory() {
+    malloc_trim(0);
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
 void LoadTagList(benchmark::State& state, SpreadsheetKind kind) {
     const int rows = int(state.range(0));
     const QString path = TagListFile(rows, kind);
     TFMain& w = gHarness->window();
+    // The last list of the grid goes first, so that each size starts alike.
+    w.loadTagList(TagListFile(1, kind), kind);
+    ResetPeakMemory();
+    const qint64 before = StatusKb("VmRSS");
     for (auto _ : state) {
         w.loadTagList(path, kind);
         w.SG_ListView->viewport()->repaint();
@@ -110,6 +140,9 @@ void LoadTagList(benchmark::State& state, SpreadsheetKind kind) {
         state.SkipWithError("the list did not load");
     state.SetComplexityN(rows);
     state.counters["rows"] = rows;
+    const qint64 peak = StatusKb("VmHWM");
+    state.counters["peak_MB"] = double(peak) / 1024;
+    state.counters["load_MB"] = double(peak - before) / 1024;
 }
 
 void ListSizes(benchmark::internal::Benchmark* b) {

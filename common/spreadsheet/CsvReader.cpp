@@ -1,12 +1,14 @@
 #include "CsvReader.h"
 
 #include "CodePage.h"
+#include "SheetLimits.h"
 
 #include <QFile>
 #include <QStringDecoder>
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -59,9 +61,22 @@ QChar DetectCsvDelimiter(const QString& text) {
 }
 
 SheetTable ParseCsv(const QString& text, QChar delimiter) {
+    return ParseCsv(text, delimiter, SheetBudget(QString()));
+}
+
+SheetTable ParseCsv(const QString& text, QChar delimiter, const SheetBudget& budget) {
+    // A tag list has 15 columns; columns beyond these are not pooled, so a
+    // very wide row costs a place per field and nothing per column.
+    constexpr size_t kPooledColumns = 64;
     SheetTable table;
     std::vector<TextPool> pools; // one per column
-    int row = 0, col = 0;
+    qint64 pooledBytes = 0;
+    // Once the sheet is past the bound, fields are only counted, to name the
+    // sheet's real size.
+    bool counting = false;
+    int countedCols = 0;
+    qint64 row = 0;
+    int col = 0;
     // A field is one run of plain characters (looked at in place) or, once it
     // has quotes in it, a text of its own.
     QStringView run;
@@ -73,7 +88,7 @@ SheetTable ParseCsv(const QString& text, QChar delimiter) {
     auto takeRun = [&](qsizetype end) {
         const QStringView part = QStringView(text).mid(runStart, end - runStart);
         runStart = end + 1;
-        if (part.isEmpty())
+        if (part.isEmpty() || counting)
             return;
         if (!isBuilt && run.isEmpty()) {
             run = part;
@@ -85,23 +100,45 @@ SheetTable ParseCsv(const QString& text, QChar delimiter) {
         built += part;
     };
     auto addChar = [&](QChar ch) {
+        if (counting)
+            return;
         if (!isBuilt)
             built = run.toString();
         isBuilt = true;
         built += ch;
     };
     auto fieldIsEmpty = [&] { return isBuilt ? built.isEmpty() : run.isEmpty(); };
+    auto startCounting = [&] {
+        counting = true;
+        countedCols = table.ColCount();
+        table = SheetTable();
+        pools = {};
+    };
     auto endField = [&] {
-        // Refused before the field is stored: a file of millions of short
+        // Checked before the field is stored: a file of millions of short
         // fields would otherwise fill the memory long before it ends.
-        CheckSheetSize(row + 1, std::max(table.ColCount(), col + 1));
-        if (pools.size() <= size_t(col))
-            pools.resize(size_t(col) + 1);
-        table.SetCell(row, col, pools[size_t(col)].Take(isBuilt ? QStringView(built) : run));
+        if (!counting && (col >= kMaxSheetColumns || row >= std::numeric_limits<int>::max() - 1))
+            startCounting();
+        if (!counting) {
+            const QStringView field = isBuilt ? QStringView(built) : run;
+            if (size_t(col) < kPooledColumns) {
+                if (pools.size() <= size_t(col))
+                    pools.resize(size_t(col) + 1);
+                TextPool& pool = pools[size_t(col)];
+                const qint64 before = pool.HeldBytes();
+                table.SetCell(int(row), col, pool.Take(field));
+                pooledBytes += pool.HeldBytes() - before;
+            } else {
+                table.SetCell(int(row), col, field.toString());
+            }
+            if (!budget.Fits(table, pooledBytes + 2 * text.size()))
+                startCounting();
+        }
         run = {};
         built.clear();
         isBuilt = false;
         ++col;
+        countedCols = std::max(countedCols, col);
     };
     auto endRow = [&] {
         endField();
@@ -124,7 +161,7 @@ SheetTable ParseCsv(const QString& text, QChar delimiter) {
             continue;
         }
         rowHasContent = true;
-        if (ch == u'"' && fieldIsEmpty() && i == runStart) {
+        if (ch == u'"' && (counting || fieldIsEmpty()) && i == runStart) {
             quoted = true;
             runStart = i + 1;
         } else if (ch == delimiter) {
@@ -141,15 +178,22 @@ SheetTable ParseCsv(const QString& text, QChar delimiter) {
     // The last line needs no line break after it.
     if (rowHasContent || quoted)
         endRow();
+    if (counting)
+        budget.RefuseSize(row, countedCols);
     return table;
 }
 
 SheetTable ReadCsv(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw ESpreadsheetError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
+        RefuseUnopenedFile(file);
+    const SheetBudget budget(path);
+    // While it is decoded, the file's bytes and its text (at most two bytes
+    // a byte) are held together.
+    if (!budget.FitsBytes(3 * file.size()))
+        budget.RefuseFileSize();
     const QString text = DecodeCsvText(file.readAll());
     if (text.isEmpty())
-        throw ESpreadsheetError(QStringLiteral("File is empty"));
-    return ParseCsv(text, DetectCsvDelimiter(text));
+        throw ESpreadsheetError(QStringLiteral("파일이 비어 있습니다: %1").arg(path));
+    return ParseCsv(text, DetectCsvDelimiter(text), budget);
 }

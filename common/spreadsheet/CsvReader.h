@@ -3,13 +3,14 @@
 // every field a cell from column 0, a field in double quotes taken without
 // them (a doubled quote inside stands for one). The delimiter is found from
 // the file's first two lines.
+#include "SheetLimits.h"
 #include "SheetTable.h"
 
 #include <QByteArray>
 #include <QString>
 
-// Raises ESpreadsheetError "File is empty" for an empty file, and when the
-// file cannot be read.
+// Raises ESpreadsheetError for an empty file, a file that cannot be read, and
+// a sheet too large for the memory (SheetLimits.h).
 SheetTable ReadCsv(const QString& path);
 
 // The file's bytes as text: UTF-8 or UTF-16 with a byte-order mark, UTF-8
@@ -22,6 +23,8 @@ QString DecodeCsvText(const QByteArray& bytes);
 // line; failing that a comma.
 QChar DetectCsvDelimiter(const QString& text);
 
-// Raises ESpreadsheetError (CheckSheetSize) as soon as the rows read so far
-// span more cells than a grid can hold.
+// Raises ESpreadsheetError, naming the sheet's rows and columns, when its
+// cells do not fit the budget or a row has more columns than a sheet can.
+SheetTable ParseCsv(const QString& text, QChar delimiter, const SheetBudget& budget);
+// The same within the machine's own bound.
 SheetTable ParseCsv(const QString& text, QChar delimiter);

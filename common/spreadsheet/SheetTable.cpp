@@ -1,16 +1,25 @@
 #include "SheetTable.h"
 
-#include <QLocale>
-
 #include <algorithm>
 
-void CheckSheetSize(qint64 rowCount, qint64 colCount) {
-    if (rowCount * colCount <= kMaxSheetCells)
-        return;
-    const QLocale c(QLocale::English, QLocale::UnitedStates);
-    throw ESpreadsheetError(
-        QStringLiteral("The sheet spans %1 rows by %2 columns, more than the %3 cells a grid can hold.")
-            .arg(c.toString(rowCount), c.toString(colCount), c.toString(kMaxSheetCells)));
+namespace {
+
+constexpr qint64 kSlotBytes = qint64(sizeof(QString));
+
+// The cost of a text the table takes or lets go: nothing when another holder
+// shares it (and counts it).
+qint64 OwnBytes(const QString& text) {
+    return text.isDetached() ? TextBytes(text) : 0;
+}
+
+} // namespace
+
+qint64 TextBytes(const QString& text) {
+    if (text.isNull() || text.capacity() == 0)
+        return 0;
+    // The allocation's header and characters, rounded as the allocator does.
+    const qint64 bytes = 16 + 2 * (qint64(text.capacity()) + 1) + 8;
+    return (bytes + 15) / 16 * 16;
 }
 
 void SheetTable::Resize(int rowCount, int colCount) {
@@ -21,6 +30,38 @@ void SheetTable::Resize(int rowCount, int colCount) {
     for (std::vector<QString>& row : mRows)
         if (row.size() > size_t(colCount))
             row.resize(size_t(colCount));
+    Recount();
+}
+
+void SheetTable::ShiftCells(int rows, int cols) {
+    if (rows > 0)
+        mRows.insert(mRows.begin(), size_t(rows), std::vector<QString>());
+    else if (rows < 0)
+        mRows.erase(mRows.begin(), mRows.begin() + std::min(size_t(-qint64(rows)), mRows.size()));
+    for (std::vector<QString>& row : mRows) {
+        if (row.empty() || cols == 0)
+            continue;
+        if (cols > 0)
+            row.insert(row.begin(), size_t(cols), QString());
+        else
+            row.erase(row.begin(), row.begin() + std::min(size_t(-qint64(cols)), row.size()));
+    }
+    mCols = std::max(mCols + cols, 0);
+    Recount();
+}
+
+void SheetTable::Recount() {
+    mHeld = qint64(mRows.capacity()) * qint64(sizeof(std::vector<QString>));
+    mChars = 0;
+    mFilledRows = 0;
+    for (const std::vector<QString>& row : mRows) {
+        mHeld += qint64(row.capacity()) * kSlotBytes;
+        mFilledRows += row.empty() ? 0 : 1;
+        for (const QString& text : row) {
+            mHeld += OwnBytes(text);
+            mChars += text.size();
+        }
+    }
 }
 
 QString SheetTable::Cell(int row, int col) const {
@@ -30,22 +71,36 @@ QString SheetTable::Cell(int row, int col) const {
     return size_t(col) < cells.size() ? cells[size_t(col)] : QString();
 }
 
+int SheetTable::RowLength(int row) const {
+    return row < 0 || row >= RowCount() ? 0 : int(mRows[size_t(row)].size());
+}
+
 void SheetTable::SetCell(int row, int col, const QString& text) {
     if (row < 0 || col < 0)
         return;
-    if (row >= RowCount())
+    if (row >= RowCount()) {
+        const size_t before = mRows.capacity();
         mRows.resize(size_t(row) + 1);
+        mHeld += qint64(mRows.capacity() - before) * qint64(sizeof(std::vector<QString>));
+    }
     mCols = std::max(mCols, col + 1);
     std::vector<QString>& cells = mRows[size_t(row)];
     if (size_t(col) >= cells.size()) {
         if (text.isEmpty())
             return;
+        const size_t before = cells.capacity();
+        if (cells.empty())
+            ++mFilledRows;
         // A row is mostly as long as the one above: room for that at once.
         if (cells.empty() && row > 0)
             cells.reserve(std::max(size_t(col) + 1, mRows[size_t(row) - 1].size()));
         cells.resize(size_t(col) + 1);
+        mHeld += qint64(cells.capacity() - before) * kSlotBytes;
     }
-    cells[size_t(col)] = text;
+    QString& cell = cells[size_t(col)];
+    mHeld += OwnBytes(text) - OwnBytes(cell);
+    mChars += text.size() - cell.size();
+    cell = text;
 }
 
 bool SheetTable::operator==(const SheetTable& other) const {
@@ -63,6 +118,8 @@ QString TextPool::Take(QStringView text) {
     // sample of this many texts.
     constexpr qsizetype kLongest = 40;
     constexpr int kSample = 512;
+    // A hash entry: its key, its value and its share of the table's spans.
+    constexpr qint64 kEntryBytes = 64;
     if (!mPooling || text.isEmpty() || text.size() > kLongest)
         return text.toString();
     if (++mTaken == kSample && mFound < kSample / 2) {
@@ -74,31 +131,9 @@ QString TextPool::Take(QStringView text) {
         return found.value();
     }
     const QString copy = text.toString();
-    if (mPooling)
+    if (mPooling) {
         mTexts.insert(QStringView(copy), copy);
-    return copy;
-}
-
-void UsedRangeCollector::Add(int row, int col, const QString& text) {
-    if (mLastRow < 0) {
-        mFirstRow = mLastRow = row;
-        mFirstCol = mLastCol = col;
+        mHeld += kEntryBytes + TextBytes(copy);
     }
-    mFirstRow = std::min(mFirstRow, row);
-    mFirstCol = std::min(mFirstCol, col);
-    mLastRow = std::max(mLastRow, row);
-    mLastCol = std::max(mLastCol, col);
-    mValues.push_back({row, col, text});
-}
-
-SheetTable UsedRangeCollector::Table() const {
-    if (mLastRow < 0)
-        return SheetTable(1, 1);
-    const int rows = mLastRow - mFirstRow + 1;
-    const int cols = mLastCol - mFirstCol + 1;
-    CheckSheetSize(rows, cols);
-    SheetTable table(rows, cols);
-    for (const Value& v : mValues)
-        table.SetCell(v.row - mFirstRow, v.col - mFirstCol, v.text);
-    return table;
+    return copy;
 }

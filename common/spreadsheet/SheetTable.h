@@ -15,15 +15,6 @@ public:
     using EAppError::EAppError;
 };
 
-// The most cells a loaded sheet may span (rows times columns): the grids hold
-// every cell of that rectangle, so a wider range would exhaust the memory
-// long before it could be shown. A tag list of 300,000 rows still fits.
-constexpr qint64 kMaxSheetCells = 5'000'000;
-
-// Raises ESpreadsheetError, naming the size, when a sheet of rowCount rows by
-// colCount columns spans more than kMaxSheetCells cells.
-void CheckSheetSize(qint64 rowCount, qint64 colCount);
-
 class SheetTable {
 public:
     SheetTable() = default;
@@ -33,22 +24,47 @@ public:
     int ColCount() const { return mCols; }
     // Keeps the cells that stay inside; new cells are empty.
     void Resize(int rowCount, int colCount);
+    // Moves every cell down by rows and right by cols, for a reader that
+    // meets a cell above or left of the first one so far; negative counts
+    // drop the first rows or columns.
+    void ShiftCells(int rows, int cols);
 
     // An empty text outside the rectangle.
     QString Cell(int row, int col) const;
+    // The row's cells up to the last one given a text; those after it are
+    // empty. 0 outside the rectangle.
+    int RowLength(int row) const;
     // Grows the rectangle when the cell lies outside it.
     void SetCell(int row, int col, const QString& text);
+
+    // What the table holds in memory, in bytes: a place for each cell up to
+    // the last of its row that has a text, and each text that only the table
+    // holds (a text shared with a pool or a list of shared texts is counted
+    // there). An estimate close enough to bound a load by.
+    qint64 HeldBytes() const { return mHeld; }
+    // The characters of all cells, shared texts as often as they occur.
+    qint64 CharCount() const { return mChars; }
+    // Rows that hold a cell with a text.
+    int FilledRowCount() const { return mFilledRows; }
 
     // Same size, same texts.
     bool operator==(const SheetTable& other) const;
 
 private:
+    void Recount();
+
     // Each row holds its cells up to its last one that was given a text, so a
     // table costs what its texts cost, not its rectangle, and grows in
     // amortised constant time per cell.
     std::vector<std::vector<QString>> mRows;
     int mCols = 0;
+    qint64 mHeld = 0;
+    qint64 mChars = 0;
+    int mFilledRows = 0;
 };
+
+// The memory a text takes when nothing else shares it.
+qint64 TextBytes(const QString& text);
 
 // Hands out one shared copy of each distinct short text, so that a column
 // whose cells repeat a few texts (dates, names, marks) holds each of them
@@ -58,6 +74,8 @@ private:
 class TextPool {
 public:
     QString Take(QStringView text);
+    // The pooled texts and their table; what it once held stays counted.
+    qint64 HeldBytes() const { return mHeld; }
 
 private:
     // Keys look into the values' own characters, which never change.
@@ -65,25 +83,5 @@ private:
     int mTaken = 0;
     int mFound = 0;
     bool mPooling = true;
-};
-
-// Collects the cells that hold a value, at their sheet positions, and gives
-// the table of their bounding box (the used range). A sheet without a value
-// gives one empty cell, as the spreadsheet program's used range of an empty
-// sheet is its first cell.
-class UsedRangeCollector {
-public:
-    void Add(int row, int col, const QString& text);
-    // Raises ESpreadsheetError (CheckSheetSize) before building a table too
-    // large for a grid.
-    SheetTable Table() const;
-
-private:
-    struct Value {
-        int row;
-        int col;
-        QString text;
-    };
-    std::vector<Value> mValues;
-    int mFirstRow = 0, mFirstCol = 0, mLastRow = -1, mLastCol = -1;
+    qint64 mHeld = 0;
 };

@@ -1,6 +1,7 @@
 #include "WorkbookReader.h"
 
 #include "CsvReader.h"
+#include "SheetLimits.h"
 #include "XlsReader.h"
 #include "XlsxReader.h"
 
@@ -12,7 +13,7 @@ namespace {
 bool IsCompoundFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw ESpreadsheetError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
+        RefuseUnopenedFile(file);
     return file.read(8) == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
 }
 

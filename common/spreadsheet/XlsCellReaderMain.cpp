@@ -16,14 +16,14 @@ namespace {
 std::string FreexlReason(int code) {
     switch (code) {
     case FREEXL_FILE_NOT_FOUND:
-        return "file not found";
+        return "파일을 찾을 수 없습니다";
     case FREEXL_INSUFFICIENT_MEMORY:
-        return "not enough memory";
+        return "메모리가 부족합니다";
     case FREEXL_INVALID_CFBF_HEADER:
     case FREEXL_CFBF_INVALID_SIGNATURE:
-        return "not an Excel workbook";
+        return "엑셀 통합 문서가 아닙니다";
     default:
-        return "damaged workbook (error " + std::to_string(code) + ")";
+        return "손상된 통합 문서입니다 (오류 " + std::to_string(code) + ")";
     }
 }
 
@@ -110,25 +110,25 @@ int main(int argc, char** argv) {
         return Unreadable(FreexlReason(rc));
     unsigned int sheets = 0;
     if (freexl_get_info(book.handle, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0)
-        return Unreadable("the workbook has no sheet");
+        return Unreadable("통합 문서에 시트가 없습니다");
     if (freexl_select_active_worksheet(book.handle, 0) != FREEXL_OK)
-        return Unreadable("cannot select the first sheet");
+        return Unreadable("첫 시트를 선택할 수 없습니다");
     unsigned int rows = 0;
     unsigned short cols = 0;
     if (freexl_worksheet_dimensions(book.handle, &rows, &cols) != FREEXL_OK)
-        return Unreadable("cannot read the sheet's size");
+        return Unreadable("시트 크기를 읽을 수 없습니다");
 
     for (unsigned int r = 0; r < rows; ++r) {
         for (unsigned int c = 0; c < cols; ++c) {
             FreeXL_CellValue cell;
             if (const int rc = freexl_get_cell_value(book.handle, r, static_cast<unsigned short>(c), &cell);
                 rc != FREEXL_OK)
-                return Unreadable("cannot read cell " + std::to_string(r + 1) + "," + std::to_string(c + 1) +
-                                  " (error " + std::to_string(rc) + ")");
+                return Unreadable(std::to_string(r + 1) + "행 " + std::to_string(c + 1) +
+                                  "열의 셀을 읽을 수 없습니다 (오류 " + std::to_string(rc) + ")");
             if (HoldsValue(cell))
                 PutCell(r, c, cell);
         }
     }
     std::fputc(xls_cells::kEnd, stdout);
-    return std::fflush(stdout) == 0 ? 0 : Unreadable("cannot write the cells");
+    return std::fflush(stdout) == 0 ? 0 : Unreadable("셀을 넘겨줄 수 없습니다");
 }

@@ -1,7 +1,9 @@
 #include "XlsReader.h"
 
 #include "Clock.h"
+#include "SheetLimits.h"
 #include "SheetValues.h"
+#include "UsedRange.h"
 #include "XlsCellStream.h"
 
 #include <QCoreApplication>
@@ -12,6 +14,7 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstring>
 
@@ -26,6 +29,9 @@ constexpr rlim_t kOpenFiles = 32;
 constexpr int kReadTimeoutMs = 60000;
 constexpr qsizetype kMaxAnswerBytes = qsizetype(512) << 20;
 constexpr quint32 kMaxTextBytes = 1 << 20;
+// Of what the reader writes to its standard error, the end is kept: its
+// reason comes last, and a reader that writes without end costs no more.
+constexpr qsizetype kErrorTailBytes = 4096;
 
 QString& ReaderProgram() {
     static QString program;
@@ -33,7 +39,7 @@ QString& ReaderProgram() {
 }
 
 [[noreturn]] void Fail(const QString& path, const QString& reason) {
-    throw ESpreadsheetError(QStringLiteral("Incorrect XLS file: %1 (%2)").arg(path, reason));
+    throw ESpreadsheetError(QStringLiteral("엑셀 파일을 읽을 수 없습니다: %1 (%2)").arg(path, reason));
 }
 
 // Runs in the reader's process between fork and exec: system calls only.
@@ -60,9 +66,16 @@ QByteArray RunReader(const QString& path) {
                           : ReaderProgram());
     reader.setArguments({path});
     reader.setChildProcessModifier(LimitReaderProcess);
+    // Taken as it comes, also while waiting for the standard output.
+    QByteArray errorTail;
+    QObject::connect(&reader, &QProcess::readyReadStandardError, [&] {
+        errorTail += reader.readAllStandardError();
+        if (errorTail.size() > kErrorTailBytes)
+            errorTail.remove(0, errorTail.size() - kErrorTailBytes);
+    });
     reader.start(QIODevice::ReadOnly);
     if (!reader.waitForStarted())
-        Fail(path, QStringLiteral("the reader program %1 cannot be started: %2")
+        Fail(path, QStringLiteral("읽기 프로그램 %1을(를) 시작할 수 없습니다: %2")
                        .arg(reader.program(), reader.errorString()));
 
     const QDeadlineTimer deadline(rfid::clock::timeoutMs(kReadTimeoutMs));
@@ -74,21 +87,25 @@ QByteArray RunReader(const QString& path) {
     };
     while (reader.state() != QProcess::NotRunning) {
         if (deadline.hasExpired())
-            stop(QStringLiteral("the reader took too long"));
+            stop(QStringLiteral("읽기 프로그램이 너무 오래 걸립니다"));
         if (!reader.waitForReadyRead(int(deadline.remainingTime())) && reader.state() != QProcess::NotRunning)
             reader.waitForFinished(int(deadline.remainingTime()));
         answer += reader.readAllStandardOutput();
         if (answer.size() > kMaxAnswerBytes)
-            stop(QStringLiteral("the reader answered too much"));
+            stop(QStringLiteral("읽기 프로그램의 응답이 너무 깁니다"));
     }
     answer += reader.readAllStandardOutput();
 
     if (reader.exitStatus() == QProcess::CrashExit)
-        Fail(path, QStringLiteral("the reader stopped abnormally"));
-    if (reader.exitCode() == xls_cells::kUnreadable)
-        Fail(path, QString::fromUtf8(reader.readAllStandardError().left(1000)).trimmed());
+        Fail(path, QStringLiteral("읽기 프로그램이 비정상적으로 끝났습니다"));
+    if (reader.exitCode() == xls_cells::kUnreadable) {
+        // The last line it wrote is its reason; a tail cut inside a character
+        // loses that character only.
+        const QString said = QString::fromUtf8(errorTail).trimmed();
+        Fail(path, said.mid(said.lastIndexOf(u'\n') + 1).left(500));
+    }
     if (reader.exitCode() != 0)
-        Fail(path, QStringLiteral("the reader failed with exit code %1").arg(reader.exitCode()));
+        Fail(path, QStringLiteral("읽기 프로그램이 종료 코드 %1로 실패했습니다").arg(reader.exitCode()));
     return answer;
 }
 
@@ -99,7 +116,9 @@ public:
     AnswerCells(const QString& path, const QByteArray& answer) : mPath(path), mAnswer(answer) {}
 
     SheetTable Table() {
-        UsedRangeCollector used;
+        const SheetBudget budget(mPath);
+        // The answer is held beside the table until the table is built.
+        UsedRangeBuilder used(budget, mAnswer.size());
         for (;;) {
             const char tag = Byte();
             if (tag == xls_cells::kEnd)
@@ -118,7 +137,9 @@ public:
     }
 
 private:
-    [[noreturn]] void Damaged() const { Fail(mPath, QStringLiteral("the reader's answer is damaged")); }
+    [[noreturn]] void Damaged() const {
+        Fail(mPath, QStringLiteral("읽기 프로그램의 응답이 손상되었습니다"));
+    }
 
     const char* Take(qsizetype size) {
         if (size > mAnswer.size() - mPos)
@@ -138,6 +159,9 @@ private:
             const quint64 bits = qFromLittleEndian<quint64>(Take(8));
             double value;
             std::memcpy(&value, &bits, 8);
+            // As the .xlsx reader: a cell holds a number or is damaged.
+            if (!std::isfinite(value))
+                Fail(mPath, QStringLiteral("잘못된 숫자 %1").arg(SheetNumberText(value)));
             return SheetNumberText(value);
         }
         case xls_cells::kText: {

@@ -1,6 +1,8 @@
 #include "XlsxReader.h"
 
+#include "SheetLimits.h"
 #include "SheetValues.h"
+#include "UsedRange.h"
 
 #include <QByteArrayView>
 #include <QFile>
@@ -20,12 +22,80 @@
 
 namespace {
 
-// The largest sheet the spreadsheet program knows.
-constexpr int kMaxRows = 1048576;
-constexpr int kMaxCols = 16384;
+constexpr int kMaxRows = kMaxSheetRows;
+constexpr int kMaxCols = kMaxSheetColumns;
+
+// What a part of the workbook may sensibly hold. The workbook and its
+// relationships list sheets and names: a few kilobytes, a few hundred with
+// many names. One element of a streamed part (a row, a shared text) is far
+// smaller than its limit; a row of all 16,384 columns still fits. The
+// spreadsheet program keeps at most 64,000 cell styles and some 250 number
+// formats of a workbook's own, each at most 255 characters.
+constexpr qsizetype kMaxWorkbookPartBytes = qsizetype(16) << 20;
+constexpr qsizetype kMaxElementBytes = qsizetype(4) << 20;
+constexpr size_t kMaxCellStyles = 65536;
+constexpr size_t kMaxNumberFormats = 4096;
+constexpr qsizetype kMaxFormatCodeChars = 1024;
 
 [[noreturn]] void Fail(const QString& path, const QString& reason) {
-    throw ESpreadsheetError(QStringLiteral("Incorrect XLS file: %1 (%2)").arg(path, reason));
+    throw ESpreadsheetError(QStringLiteral("엑셀 파일을 읽을 수 없습니다: %1 (%2)").arg(path, reason));
+}
+
+QString XmlProblem(pugi::xml_parse_status status) {
+    switch (status) {
+    case pugi::status_out_of_memory:
+        return QStringLiteral("메모리 부족");
+    case pugi::status_unrecognized_tag:
+    case pugi::status_bad_start_element:
+        return QStringLiteral("시작 태그 오류");
+    case pugi::status_bad_attribute:
+        return QStringLiteral("속성 오류");
+    case pugi::status_bad_end_element:
+        return QStringLiteral("끝 태그 오류");
+    case pugi::status_end_element_mismatch:
+        return QStringLiteral("시작 태그와 끝 태그가 맞지 않음");
+    case pugi::status_bad_comment:
+        return QStringLiteral("주석 오류");
+    case pugi::status_bad_cdata:
+        return QStringLiteral("CDATA 오류");
+    case pugi::status_bad_pi:
+        return QStringLiteral("처리 명령 오류");
+    case pugi::status_bad_doctype:
+        return QStringLiteral("문서 형식 선언 오류");
+    case pugi::status_bad_pcdata:
+        return QStringLiteral("텍스트 오류");
+    case pugi::status_no_document_element:
+        return QStringLiteral("문서 요소 없음");
+    default:
+        return QStringLiteral("XML 오류");
+    }
+}
+
+[[noreturn]] void FailXml(const QString& path, const QString& member, const pugi::xml_parse_result& parsed) {
+    Fail(path, QStringLiteral("%1: XML이 올바르지 않습니다 (%2, %3바이트째)")
+                   .arg(member, XmlProblem(parsed.status))
+                   .arg(parsed.offset));
+}
+
+// libzip's reasons, in the operator's words.
+QString ZipProblem(int code) {
+    switch (code) {
+    case ZIP_ER_NOZIP:
+        return QStringLiteral("zip 압축 파일이 아닙니다");
+    case ZIP_ER_NOENT:
+        return QStringLiteral("파일이 없습니다");
+    case ZIP_ER_OPEN:
+        return QStringLiteral("파일을 열 수 없습니다");
+    case ZIP_ER_READ:
+    case ZIP_ER_SEEK:
+        return QStringLiteral("파일을 읽을 수 없습니다");
+    case ZIP_ER_INCONS:
+        return QStringLiteral("zip 압축 파일이 손상되었습니다");
+    case ZIP_ER_MEMORY:
+        return QStringLiteral("메모리가 부족합니다");
+    default:
+        return QStringLiteral("zip 압축 파일을 열 수 없습니다 (오류 %1)").arg(code);
+    }
 }
 
 // The parse of every XML member: a text of blanks only is a cell's whole
@@ -53,7 +123,7 @@ public:
     void Feed(const char* data, size_t size) {
         if (!mStarted && size >= 2 &&
             ((data[0] == '\xFF' && data[1] == '\xFE') || (data[0] == '\xFE' && data[1] == '\xFF')))
-            Fail(mPath, mMember + QStringLiteral(": the text is not UTF-8"));
+            Fail(mPath, mMember + QStringLiteral(": 텍스트가 UTF-8이 아닙니다"));
         mStarted = true;
         mBuffer.append(data, qsizetype(size));
         Scan(false);
@@ -62,7 +132,7 @@ public:
     void Finish() {
         Scan(true);
         if (mState == State::Inside)
-            Fail(mPath, mMember + QStringLiteral(": the text ends early"));
+            Fail(mPath, mMember + QStringLiteral(": 내용이 중간에 끝납니다"));
     }
 
 private:
@@ -89,7 +159,7 @@ private:
         if (rest.startsWith("<?"))
             return after("<?", "?>");
         if (rest.startsWith("<!"))
-            Fail(mPath, mMember + QStringLiteral(": document type declarations are not read"));
+            Fail(mPath, mMember + QStringLiteral(": 문서 형식 선언(DOCTYPE)은 읽지 않습니다"));
         char quote = 0;
         for (qsizetype i = at + 1; i < n; ++i) {
             const char c = b[i];
@@ -118,7 +188,7 @@ private:
         const bool isContainer = QByteArrayView(b + localStart, nameEnd - localStart) == mContainer;
         if (closing) {
             if (mDepth == 0)
-                Fail(mPath, mMember + QStringLiteral(": an end tag without its start"));
+                Fail(mPath, mMember + QStringLiteral(": 시작 태그 없는 끝 태그가 있습니다"));
             --mDepth;
             if (mState == State::Inside && mDepth == mContainerDepth) {
                 mOnRun(b + mRunStart, size_t(at - mRunStart));
@@ -153,7 +223,7 @@ private:
             const qsizetype end = MarkupEnd(at, atEnd);
             if (end < 0) {
                 if (atEnd)
-                    Fail(mPath, mMember + QStringLiteral(": the text ends early"));
+                    Fail(mPath, mMember + QStringLiteral(": 내용이 중간에 끝납니다"));
                 mPos = at;
                 break;
             }
@@ -168,6 +238,11 @@ private:
         // What is scanned and handed over is not needed again.
         const qsizetype keep = mState == State::Inside ? mRunStart : mPos;
         mBuffer.remove(0, keep);
+        // What is left is one run not yet handed over and the element or
+        // markup that has not ended yet.
+        if (mBuffer.size() > kRunBytes + kMaxElementBytes)
+            Fail(mPath,
+                 QStringLiteral("%1: 한 요소가 %2를 넘습니다").arg(mMember, ByteSizeText(kMaxElementBytes)));
         mPos -= keep;
         mRunStart = std::max<qsizetype>(mRunStart - keep, 0);
         mRunEnd = std::max<qsizetype>(mRunEnd - keep, 0);
@@ -192,11 +267,7 @@ public:
         int error = 0;
         mZip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
         if (!mZip) {
-            zip_error_t ze;
-            zip_error_init_with_code(&ze, error);
-            const QString reason = QString::fromUtf8(zip_error_strerror(&ze));
-            zip_error_fini(&ze);
-            Fail(path, reason);
+            Fail(path, ZipProblem(error));
         }
     }
     ~ZipArchive() { zip_discard(mZip); }
@@ -205,40 +276,43 @@ public:
 
     bool Has(const QString& name) const { return zip_name_locate(mZip, name.toUtf8().constData(), 0) >= 0; }
 
-    // The member as an XML document; a missing member raises unless optional.
-    bool LoadXml(const QString& name, pugi::xml_document& doc, bool optional = false) const {
+    // A small member as an XML document; a missing member raises.
+    void LoadXml(const QString& name, pugi::xml_document& doc) const {
         QByteArray data;
-        const bool found = ReadPieces(name, optional, [&](const char* piece, size_t size) {
+        ReadPieces(name, false, [&](const char* piece, size_t size) {
+            if (data.size() + qsizetype(size) > kMaxWorkbookPartBytes)
+                Fail(
+                    mPath,
+                    QStringLiteral("%1 항목이 %2를 넘습니다").arg(name, ByteSizeText(kMaxWorkbookPartBytes)));
             data.append(piece, qsizetype(size));
             return true;
         });
-        if (!found)
-            return false;
         const pugi::xml_parse_result parsed =
             doc.load_buffer(data.constData(), size_t(data.size()), kParseOptions);
         if (!parsed)
-            Fail(mPath, QStringLiteral("%1: %2").arg(name, QString::fromUtf8(parsed.description())));
-        return true;
+            FailXml(mPath, name, parsed);
     }
 
     // The member's children of the container element, parsed a run at a time:
-    // onRun gets a node whose children are the run's elements. A missing
-    // member raises unless optional.
+    // onRun gets a node whose children are the run's elements, and returns
+    // false when no more are wanted. A missing member raises unless optional.
     void ForEachRun(const QString& name, const char* container, int containerDepth, bool optional,
-                    const std::function<void(const pugi::xml_node& run)>& onRun) const {
+                    const std::function<bool(const pugi::xml_node& run)>& onRun) const {
+        bool wanted = true;
         pugi::xml_document doc;
         ChildRunSplitter splitter(mPath, name, container, containerDepth, [&](const char* data, size_t size) {
             const pugi::xml_parse_result parsed =
                 doc.load_buffer(data, size, kParseOptions | pugi::parse_fragment, pugi::encoding_utf8);
             if (!parsed)
-                Fail(mPath, QStringLiteral("%1: %2").arg(name, QString::fromUtf8(parsed.description())));
-            onRun(doc);
+                FailXml(mPath, name, parsed);
+            if (wanted)
+                wanted = onRun(doc);
         });
         const bool found = ReadPieces(name, optional, [&](const char* piece, size_t size) {
             splitter.Feed(piece, size);
-            return !splitter.Done();
+            return wanted && !splitter.Done();
         });
-        if (found)
+        if (found && wanted)
             splitter.Finish();
     }
 
@@ -251,17 +325,17 @@ private:
         if (zip_name_locate(mZip, utf8.constData(), 0) < 0) {
             if (optional)
                 return false;
-            Fail(mPath, QStringLiteral("missing %1").arg(name));
+            Fail(mPath, QStringLiteral("%1 항목이 없습니다").arg(name));
         }
         std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(zip_fopen(mZip, utf8.constData(), 0),
                                                                zip_fclose);
         if (!file)
-            Fail(mPath, QStringLiteral("cannot open %1").arg(name));
+            Fail(mPath, QStringLiteral("%1 항목을 열 수 없습니다").arg(name));
         char buffer[65536];
         for (;;) {
             const zip_int64_t n = zip_fread(file.get(), buffer, sizeof buffer);
             if (n < 0)
-                Fail(mPath, QStringLiteral("cannot read %1").arg(name));
+                Fail(mPath, QStringLiteral("%1 항목을 읽을 수 없습니다").arg(name));
             if (n == 0 || !onPiece(buffer, size_t(n)))
                 return true;
         }
@@ -362,21 +436,33 @@ QString ResolveTarget(const QString& target) {
     return path;
 }
 
-// The number format of each cell style (index into cellXfs).
-std::vector<NumberFormat> CellFormats(const ZipArchive& zip) {
-    std::vector<NumberFormat> formats;
-    pugi::xml_document doc;
-    if (!zip.LoadXml(QStringLiteral("xl/styles.xml"), doc, true))
-        return formats;
-    const pugi::xml_node sheet = doc.first_child();
+// The number format of each cell style (index into cellXfs), read a run at
+// a time: a part bloated with fonts, fills or other styles costs no memory.
+std::vector<NumberFormat> CellFormats(const ZipArchive& zip, const QString& path) {
+    const QString styles = QStringLiteral("xl/styles.xml");
     std::map<int, QString> codes;
-    ForChildren(Child(sheet, "numFmts"), "numFmt", [&](const pugi::xml_node& f) {
-        codes[f.attribute("numFmtId").as_int()] = Utf8(f.attribute("formatCode").value());
+    zip.ForEachRun(styles, "numFmts", 1, true, [&](const pugi::xml_node& run) {
+        ForChildren(run, "numFmt", [&](const pugi::xml_node& f) {
+            const QString code = Utf8(f.attribute("formatCode").value());
+            if (codes.size() >= kMaxNumberFormats || code.size() > kMaxFormatCodeChars)
+                Fail(path, QStringLiteral("%1: 숫자 서식이 %2개를 넘거나 %3자보다 깁니다")
+                               .arg(styles)
+                               .arg(kMaxNumberFormats)
+                               .arg(kMaxFormatCodeChars));
+            codes[f.attribute("numFmtId").as_int()] = code;
+        });
+        return true;
     });
-    ForChildren(Child(sheet, "cellXfs"), "xf", [&](const pugi::xml_node& xf) {
-        const int id = xf.attribute("numFmtId").as_int();
-        const auto code = codes.find(id);
-        formats.push_back({id, code == codes.end() ? QString() : code->second});
+    std::vector<NumberFormat> formats;
+    zip.ForEachRun(styles, "cellXfs", 1, true, [&](const pugi::xml_node& run) {
+        ForChildren(run, "xf", [&](const pugi::xml_node& xf) {
+            if (formats.size() >= kMaxCellStyles)
+                Fail(path, QStringLiteral("%1: 셀 서식이 %2개를 넘습니다").arg(styles).arg(kMaxCellStyles));
+            const int id = xf.attribute("numFmtId").as_int();
+            const auto code = codes.find(id);
+            formats.push_back({id, code == codes.end() ? QString() : code->second});
+        });
+        return true;
     });
     return formats;
 }
@@ -435,7 +521,7 @@ WorkbookInfo ActiveSheet(const ZipArchive& zip, const QString& path) {
     ForChildren(Child(book, "sheets"), "sheet",
                 [&](const pugi::xml_node& s) { sheetIds.push_back(Utf8(RelId(s).value())); });
     if (sheetIds.empty())
-        Fail(path, QStringLiteral("the workbook has no sheet"));
+        Fail(path, QStringLiteral("통합 문서에 시트가 없습니다"));
     size_t active = Child(Child(book, "bookViews"), "workbookView").attribute("activeTab").as_uint();
     if (active >= sheetIds.size())
         active = 0;
@@ -447,7 +533,7 @@ WorkbookInfo ActiveSheet(const ZipArchive& zip, const QString& path) {
             info.sheetPath = ResolveTarget(Utf8(rel.attribute("Target").value()));
     });
     if (info.sheetPath.isEmpty() || !zip.Has(info.sheetPath))
-        Fail(path, QStringLiteral("the active sheet is missing"));
+        Fail(path, QStringLiteral("활성 시트가 없습니다"));
     return info;
 }
 
@@ -468,12 +554,37 @@ bool ParseIndex(const char* text, size_t* index) {
     return error == std::errc() && stop == end && text < end;
 }
 
-std::vector<QString> SharedStrings(const ZipArchive& zip) {
-    std::vector<QString> strings;
+// The workbook's shared texts and what they hold, each counted against the
+// budget. Past it they are only counted, to name how many there are.
+struct SharedTexts {
+    std::vector<QString> texts;
+    qint64 bytes = 0;
+};
+
+SharedTexts SharedStrings(const ZipArchive& zip, const SheetBudget& budget) {
+    SharedTexts shared;
+    qint64 textBytes = 0;
+    qint64 counted = 0;
+    bool fits = true;
     zip.ForEachRun(QStringLiteral("xl/sharedStrings.xml"), "sst", 0, true, [&](const pugi::xml_node& run) {
-        ForChildren(run, "si", [&](const pugi::xml_node& si) { strings.push_back(StringItemText(si)); });
+        ForChildren(run, "si", [&](const pugi::xml_node& si) {
+            ++counted;
+            if (!fits)
+                return;
+            shared.texts.push_back(StringItemText(si));
+            textBytes += TextBytes(shared.texts.back());
+            // The list's places, and the old ones beside them while it grows.
+            shared.bytes = qint64(shared.texts.capacity()) * qint64(sizeof(QString)) * 3 / 2 + textBytes;
+            if (!budget.FitsBytes(shared.bytes)) {
+                fits = false;
+                shared.texts = {};
+            }
+        });
+        return true;
     });
-    return strings;
+    if (!fits)
+        budget.RefuseSharedTexts(counted);
+    return shared;
 }
 
 // The cells of a sheet's rows, read a run of rows at a time, at their sheet
@@ -481,21 +592,22 @@ std::vector<QString> SharedStrings(const ZipArchive& zip) {
 // limits are checked before the next position is computed.
 class SheetCells {
 public:
-    SheetCells(const QString& path, const std::vector<QString>& strings, std::vector<NumberFormatter> formats)
-        : mPath(path), mStrings(strings), mFormats(std::move(formats)) {}
+    SheetCells(const QString& path, const SharedTexts& strings, std::vector<NumberFormatter> formats,
+               const SheetBudget& budget)
+        : mPath(path), mStrings(strings.texts), mFormats(std::move(formats)), mUsed(budget, strings.bytes) {}
 
     void AddRows(const pugi::xml_node& parent) {
         ForChildren(parent, "row", [&](const pugi::xml_node& row) { AddRow(row); });
     }
-    SheetTable Table() const { return mUsed.Table(); }
+    SheetTable Table() { return mUsed.Table(); }
 
 private:
     void AddRow(const pugi::xml_node& rowNode) {
         const pugi::xml_attribute r = rowNode.attribute("r");
         if (r && !ParseRowNumber(r.value(), &mRowIndex))
-            Fail(mPath, QStringLiteral("bad row number %1").arg(Utf8(r.value())));
+            Fail(mPath, QStringLiteral("잘못된 행 번호 %1").arg(Utf8(r.value())));
         if (!r && mRowIndex + 1 >= kMaxRows)
-            Fail(mPath, QStringLiteral("row outside the sheet"));
+            Fail(mPath, QStringLiteral("시트 밖의 행"));
         if (!r)
             ++mRowIndex;
         int colIndex = -1;
@@ -503,15 +615,24 @@ private:
             int row = mRowIndex, col = 0;
             const char* ref = c.attribute("r").value();
             if (*ref && !ParseCellRef(ref, &row, &col))
-                Fail(mPath, QStringLiteral("bad cell reference %1").arg(Utf8(ref)));
+                Fail(mPath, QStringLiteral("잘못된 셀 참조 %1").arg(Utf8(ref)));
             if (!*ref && colIndex + 1 >= kMaxCols)
-                Fail(mPath, QStringLiteral("cell outside the sheet"));
+                Fail(mPath, QStringLiteral("시트 밖의 셀"));
             if (!*ref)
                 col = colIndex + 1;
             colIndex = col;
-            if (const auto text = CellText(c))
+            if (mUsed.Counting()) {
+                if (HoldsValue(c))
+                    mUsed.Count(row, col);
+            } else if (const auto text = CellText(c)) {
                 mUsed.Add(row, col, *text);
+            }
         });
+    }
+
+    static bool HoldsValue(const pugi::xml_node& c) {
+        return std::strcmp(c.attribute("t").value(), "inlineStr") == 0 ? bool(Child(c, "is"))
+                                                                       : bool(Child(c, "v"));
     }
 
     // Empty for a cell without a value (formatted but empty).
@@ -528,7 +649,7 @@ private:
         if (std::strcmp(type, "s") == 0) {
             size_t index = 0;
             if (!ParseIndex(raw, &index) || index >= mStrings.size())
-                Fail(mPath, QStringLiteral("bad shared string index %1").arg(Utf8(raw)));
+                Fail(mPath, QStringLiteral("잘못된 공유 문자열 번호 %1").arg(Utf8(raw)));
             return mStrings[index];
         }
         if (std::strcmp(type, "b") == 0)
@@ -539,7 +660,7 @@ private:
             return Utf8(raw);
         double number = 0;
         if (!ParseDouble(raw, &number))
-            Fail(mPath, QStringLiteral("bad number %1").arg(Utf8(raw)));
+            Fail(mPath, QStringLiteral("잘못된 숫자 %1").arg(Utf8(raw)));
         const size_t style = c.attribute("s").as_uint();
         return style < mFormats.size() ? mFormats[style].Text(number) : SheetNumberText(number);
     }
@@ -548,7 +669,7 @@ private:
     const std::vector<QString>& mStrings;
     std::vector<NumberFormatter> mFormats;
     int mRowIndex = -1;
-    UsedRangeCollector mUsed;
+    UsedRangeBuilder mUsed;
 };
 
 } // namespace
@@ -556,13 +677,16 @@ private:
 SheetTable ReadXlsx(const QString& path) {
     const ZipArchive zip(path);
     const WorkbookInfo info = ActiveSheet(zip, path);
-    const std::vector<QString> strings = SharedStrings(zip);
+    const SheetBudget budget(path);
+    const SharedTexts strings = SharedStrings(zip, budget);
     std::vector<NumberFormatter> formatters;
-    for (const NumberFormat& format : CellFormats(zip))
+    for (const NumberFormat& format : CellFormats(zip, path))
         formatters.emplace_back(format, info.date1904);
 
-    SheetCells cells(path, strings, std::move(formatters));
-    zip.ForEachRun(info.sheetPath, "sheetData", 1, false,
-                   [&](const pugi::xml_node& run) { cells.AddRows(run); });
+    SheetCells cells(path, strings, std::move(formatters), budget);
+    zip.ForEachRun(info.sheetPath, "sheetData", 1, false, [&](const pugi::xml_node& run) {
+        cells.AddRows(run);
+        return true;
+    });
     return cells.Table();
 }

@@ -20,12 +20,21 @@ void LoadSheetIntoGrid(TStringGrid& grid, const SheetTable& table, int minCols, 
     grid.SetRowCount(1);
     grid.SetRowCount(std::max(table.RowCount(), minRows));
     grid.SetColCount(std::max(table.ColCount(), minCols));
-    std::vector<QString> texts(size_t(table.ColCount()));
-    std::vector<QStringView> views(texts.size());
+    // Only the cells the table holds are written: the data rows are new and
+    // empty, so a tall or wide range of few texts costs no more than they do.
+    // The header row is written across the table, so that none of the last
+    // list's header texts stays inside it.
+    std::vector<QString> texts;
+    std::vector<QStringView> views;
     for (int r = 0; r < table.RowCount(); ++r) {
-        for (size_t c = 0; c < texts.size(); ++c) {
-            texts[c] = table.Cell(r, int(c));
-            views[c] = texts[c];
+        const int length = r == 0 ? table.ColCount() : table.RowLength(r);
+        if (length == 0)
+            continue;
+        texts.resize(size_t(length));
+        views.resize(size_t(length));
+        for (int c = 0; c < length; ++c) {
+            texts[size_t(c)] = table.Cell(r, c);
+            views[size_t(c)] = texts[size_t(c)];
         }
         grid.SetRowCells(r, views);
     }

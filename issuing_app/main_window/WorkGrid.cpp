@@ -5,8 +5,7 @@
 #include <memory>
 #include <stdexcept>
 
-template <typename TextOf>
-TGridCells::Block TGridCells::pack(int colCount, TextOf textOf) const {
+template <typename TextOf> TGridCells::Block TGridCells::pack(int colCount, TextOf textOf) const {
     qsizetype chars = 0;
     for (int col = 0; col < colCount; ++col)
         chars += textOf(col).size();
@@ -43,11 +42,13 @@ void TGridCells::SetRowCount(int rowCount) {
 void TGridCells::SetColCount(int colCount) {
     // Built apart, so that running out of memory leaves every row as it was.
     const int kept = std::min(m_colCount, colCount);
+    // A row of empty cells holds no block and needs none after.
     std::vector<Block> resized(m_rows.size());
     for (size_t row = 0; row < m_rows.size(); ++row)
-        resized[row] = pack(colCount, [&](int col) {
-            return col < kept ? textIn(m_rows[row].get(), m_colCount, col) : QStringView();
-        });
+        if (m_rows[row])
+            resized[row] = pack(colCount, [&](int col) {
+                return col < kept ? textIn(m_rows[row].get(), m_colCount, col) : QStringView();
+            });
     m_rows.swap(resized);
     m_colCount = colCount;
 }
@@ -66,13 +67,15 @@ void TGridCells::set(int col, int row, QStringView text) {
 void TGridCells::setRow(int row, std::span<const QStringView> texts) {
     Block& block = m_rows[size_t(row)];
     const auto given = qsizetype(texts.size());
-    block = pack(m_colCount, [&](int c) { return c < given ? texts[size_t(c)] : textIn(block.get(), m_colCount, c); });
+    block = pack(m_colCount,
+                 [&](int c) { return c < given ? texts[size_t(c)] : textIn(block.get(), m_colCount, c); });
 }
 
 void TGridCells::clearFrom(int row, int fromCol) {
     Block& block = m_rows[size_t(row)];
     if (block)
-        block = pack(m_colCount, [&](int c) { return c < fromCol ? textIn(block.get(), m_colCount, c) : QStringView(); });
+        block = pack(m_colCount,
+                     [&](int c) { return c < fromCol ? textIn(block.get(), m_colCount, c) : QStringView(); });
 }
 
 // ---------------------------------------------------------------------------

@@ -73,12 +73,15 @@ void MakeWorkbookWithSheet(const QString& path, const QByteArray& sheetXml) {
     lxw_workbook* wb = workbook_new(name.constData());
     workbook_add_worksheet(wb, nullptr);
     ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
+    PutWorkbookMember(path, kSheetMember, sheetXml);
+}
 
+void PutWorkbookMember(const QString& path, const char* member, const QByteArray& text) {
     int error = 0;
-    zip_t* zip = zip_open(name.constData(), 0, &error);
+    zip_t* zip = zip_open(QFile::encodeName(path).constData(), 0, &error);
     ASSERT_NE(zip, nullptr);
-    zip_source_t* source = zip_source_buffer(zip, sheetXml.constData(), zip_uint64_t(sheetXml.size()), 0);
-    ASSERT_GE(zip_file_add(zip, kSheetMember, source, ZIP_FL_OVERWRITE), 0);
+    zip_source_t* source = zip_source_buffer(zip, text.constData(), zip_uint64_t(text.size()), 0);
+    ASSERT_GE(zip_file_add(zip, member, source, ZIP_FL_OVERWRITE), 0);
     ASSERT_EQ(zip_close(zip), 0);
 }
 

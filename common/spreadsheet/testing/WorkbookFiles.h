@@ -18,5 +18,9 @@ std::map<QString, QString> WorkbookCellKinds(const QString& path);
 // A workbook at path whose first sheet is exactly sheetXml.
 void MakeWorkbookWithSheet(const QString& path, const QByteArray& sheetXml);
 
+// Puts the text into the workbook's archive as that member, in place of the
+// member of that name if there is one.
+void PutWorkbookMember(const QString& path, const char* member, const QByteArray& text);
+
 // A sheet text whose sheetData holds the given row elements.
 QByteArray SheetXml(const QByteArray& rows);

@@ -359,20 +359,19 @@ struct RefusedSheetCase {
 
 TEST_F(SpreadsheetFiles, CellAndRowNumbersBeyondTheSheetAreRefusedBeforeTheyAreComputed) {
     const RefusedSheetCase cases[] = {
-        {"long column", R"(<row r="1"><c r="AAAAAAAA1"><v>1</v></c></row>)", "bad cell reference AAAAAAAA1"},
-        {"long row", R"(<row r="1"><c r="A12345678901"><v>1</v></c></row>)",
-         "bad cell reference A12345678901"},
-        {"column past XFD", R"(<row r="1"><c r="XFE1"><v>1</v></c></row>)", "bad cell reference XFE1"},
-        {"row past the last", R"(<row r="1"><c r="A1048577"><v>1</v></c></row>)",
-         "bad cell reference A1048577"},
+        {"long column", R"(<row r="1"><c r="AAAAAAAA1"><v>1</v></c></row>)", "잘못된 셀 참조 AAAAAAAA1"},
+        {"long row", R"(<row r="1"><c r="A12345678901"><v>1</v></c></row>)", "잘못된 셀 참조 A12345678901"},
+        {"column past XFD", R"(<row r="1"><c r="XFE1"><v>1</v></c></row>)", "잘못된 셀 참조 XFE1"},
+        {"row past the last", R"(<row r="1"><c r="A1048577"><v>1</v></c></row>)", "잘못된 셀 참조 A1048577"},
         {"largest int row, then more", R"(<row r="2147483647"/><row/><row><c><v>1</v></c></row>)",
-         "bad row number 2147483647"},
-        {"row number too long", R"(<row r="99999999999"/>)", "bad row number 99999999999"},
-        {"row zero", R"(<row r="0"/>)", "bad row number 0"},
-        {"negative row", R"(<row r="-1"/>)", "bad row number -1"},
-        {"row after the last", R"(<row r="1048576"/><row><c><v>1</v></c></row>)", "row outside the sheet"},
-        {"cell after the last", R"(<row><c r="XFD1"><v>1</v></c><c><v>2</v></c></row>)",
-         "cell outside the sheet"},
+         "잘못된 행 번호 2147483647"},
+        {"row number too long", R"(<row r="99999999999"/>)", "잘못된 행 번호 99999999999"},
+        {"row zero", R"(<row r="0"/>)", "잘못된 행 번호 0"},
+        {"negative row", R"(<row r="-1"/>)", "잘못된 행 번호 -1"},
+        {"row after the last", R"(<row r="1048576"/><row><c><v>1</v></c></row>)", "시트 밖의 행"},
+        {"cell after the last", R"(<row><c r="XFD1"><v>1</v></c><c><v>2</v></c></row>)", "시트 밖의 셀"},
+        {"not a number", R"(<row r="1"><c r="A1"><v>NaN</v></c></row>)", "잘못된 숫자 NaN"},
+        {"infinity", R"(<row r="1"><c r="A1"><v>inf</v></c></row>)", "잘못된 숫자 inf"},
     };
     for (const RefusedSheetCase& c : cases) {
         const QString path = Path(QString("%1.xlsx").arg(c.name));
@@ -464,7 +463,7 @@ TEST_F(SpreadsheetFiles, SheetsAreReadRowsAtATimeWhateverMarkupSurroundsThem) {
     }
 }
 
-TEST_F(SpreadsheetFiles, UsedRangesTooLargeForAGridAreRefusedBeforeTheyAreBuilt) {
+TEST_F(SpreadsheetFiles, SparseRangesAreReadFromTheCellsThatAreThere) {
     auto twoCells = [&](const QString& name, int lastRow, int lastCol) {
         return MakeXlsx(name, [&](lxw_workbook* wb) {
             lxw_worksheet* s = workbook_add_worksheet(wb, nullptr);
@@ -472,30 +471,34 @@ TEST_F(SpreadsheetFiles, UsedRangesTooLargeForAGridAreRefusedBeforeTheyAreBuilt)
             worksheet_write_string(s, lxw_row_t(lastRow), lxw_col_t(lastCol), "x", nullptr);
         });
     };
-    QByteArray tallThenWide(5001, '\n');
-    tallThenWide += QByteArray(1000, ',') + "\n";
-    const std::pair<QString, QString> cases[] = {
-        {twoCells("whole-sheet.xlsx", 1048575, 16383), "1,048,576 rows by 16,384 columns"},
-        {twoCells("xfd10000.xlsx", 9999, 16383), "10,000 rows by 16,384 columns"},
-        {twoCells("xfd1000.xlsx", 999, 16383), "1,000 rows by 16,384 columns"},
-        {WriteBytes("wide-line.csv", tallThenWide), "5,002 rows by 1,000 columns"},
-    };
-    for (const auto& [path, size] : cases) {
-        const SpreadsheetKind kind = path.endsWith(".csv") ? SpreadsheetKind::Csv : SpreadsheetKind::Workbook;
-        try {
-            ReadSpreadsheet(path, kind);
-            ADD_FAILURE() << path.toStdString() << ": read";
-        } catch (const ESpreadsheetError& e) {
-            EXPECT_EQ(e.message(),
-                      "The sheet spans " + size + ", more than the 5,000,000 cells a grid can hold.");
-        }
-    }
-    // A sparse range within the limit is read from the cells that are there.
     const SheetTable sparse = ReadXlsx(twoCells("sparse.xlsx", 99999, 13));
     EXPECT_EQ(sparse.RowCount(), 100000);
     EXPECT_EQ(sparse.ColCount(), 14);
     EXPECT_EQ(sparse.Cell(99999, 13), "x");
     EXPECT_EQ(sparse.Cell(50000, 5), "");
+    const SheetTable wide = ReadXlsx(twoCells("wide.xlsx", 999, 16383));
+    EXPECT_EQ(wide.RowCount(), 1000);
+    EXPECT_EQ(wide.ColCount(), 16384);
+    EXPECT_EQ(wide.Cell(999, 16383), "x");
+    EXPECT_EQ(wide.RowLength(500), 0);
+}
+
+// Cells met before the first one so far (rows or columns out of order) move
+// the table's first cell; the range is the same whatever the order.
+TEST_F(SpreadsheetFiles, CellsInAnyOrderGiveTheSameUsedRange) {
+    const QString path = Path("order.xlsx");
+    MakeWorkbookWithSheet(path, SheetXml(R"(<row r="900"><c r="Z900"><v>1</v></c></row>)"
+                                         R"(<row r="5"><c r="C5"><v>2</v></c><c r="B5"><v>3</v></c></row>)"
+                                         R"(<row r="7"><c r="D7"><v>4</v></c><c r="B7"><v>5</v></c></row>)"
+                                         R"(<row r="5"><c r="C5"><v>6</v></c></row>)"));
+    const SheetTable t = ReadXlsx(path);
+    EXPECT_EQ(t.RowCount(), 896);
+    EXPECT_EQ(t.ColCount(), 25);
+    EXPECT_EQ(t.Cell(895, 24), "1");
+    EXPECT_EQ(t.Cell(0, 1), "6"); // the later C5 replaces the first
+    EXPECT_EQ(t.Cell(0, 0), "3");
+    EXPECT_EQ(t.Cell(2, 2), "4");
+    EXPECT_EQ(t.Cell(2, 0), "5");
 }
 
 TEST_F(SpreadsheetFiles, EmptySheetReadsAsOneEmptyCell) {
@@ -512,7 +515,8 @@ TEST_F(SpreadsheetFiles, UnreadableWorkbooksRaiseWithTheFileName) {
             ReadXlsx(path);
             ADD_FAILURE() << "no error for " << path.toStdString();
         } catch (const ESpreadsheetError& e) {
-            EXPECT_TRUE(e.message().startsWith("Incorrect XLS file: ")) << e.message().toStdString();
+            EXPECT_TRUE(e.message().startsWith("엑셀 파일을 읽을 수 없습니다: "))
+                << e.message().toStdString();
             EXPECT_TRUE(e.message().contains(path));
         }
     }
@@ -560,18 +564,27 @@ struct ReaderCase {
 TEST_F(SpreadsheetFiles, AReaderProgramThatFailsOrMisbehavesEndsInAnErrorHere) {
     const QString workbook = WriteBytes("list.xls", MakeXlsWorkbook({{"s", {{0, 0, QString("x")}}}}));
     const ReaderCase cases[] = {
-        {"crashes", "kill -SEGV $$", "the reader stopped abnormally"},
-        {"hangs", "exec sleep 30", "the reader took too long"},
-        {"refuses", "echo 'damaged workbook (error -20)' >&2; exit 1", "damaged workbook (error -20)"},
-        {"fails otherwise", "exit 3", "the reader failed with exit code 3"},
-        {"answers nonsense", "printf 'hello'", "the reader's answer is damaged"},
+        {"crashes", "kill -SEGV $$", "읽기 프로그램이 비정상적으로 끝났습니다"},
+        {"hangs", "exec sleep 30", "읽기 프로그램이 너무 오래 걸립니다"},
+        {"refuses", "echo '손상된 통합 문서입니다 (오류 -20)' >&2; exit 1",
+         "손상된 통합 문서입니다 (오류 -20)"},
+        {"refuses after other output", "echo 'a warning' >&2; echo '엑셀 통합 문서가 아닙니다' >&2; exit 1",
+         "엑셀 통합 문서가 아닙니다"},
+        {"fails otherwise", "exit 3", "읽기 프로그램이 종료 코드 3로 실패했습니다"},
+        {"answers nonsense", "printf 'hello'", "읽기 프로그램의 응답이 손상되었습니다"},
         {"stops in a cell", R"(printf 'C\000\000\000\000\000\000\000\000t\005\000\000\000ab')",
-         "the reader's answer is damaged"},
+         "읽기 프로그램의 응답이 손상되었습니다"},
         {"never ends its answer", R"(printf 'C\000\000\000\000\000\000\000\000i\001\000\000\000')",
-         "the reader's answer is damaged"},
+         "읽기 프로그램의 응답이 손상되었습니다"},
         {"names a cell beyond the sheet", R"(printf 'C\000\000\001\000\000\000\000\000i\001\000\000\000E')",
-         "the reader's answer is damaged"},
-        {"says more after the end", R"(printf 'Ex')", "the reader's answer is damaged"},
+         "읽기 프로그램의 응답이 손상되었습니다"},
+        {"says more after the end", R"(printf 'Ex')", "읽기 프로그램의 응답이 손상되었습니다"},
+        // As the .xlsx reader: a number cell that holds no number is damaged.
+        {"a cell of NaN", R"(printf 'C\000\000\000\000\000\000\000\000d\000\000\000\000\000\000\370\177E')",
+         "잘못된 숫자 nan"},
+        {"a cell of infinity",
+         R"(printf 'C\000\000\000\000\000\000\000\000d\000\000\000\000\000\000\360\377E')",
+         "잘못된 숫자 -inf"},
     };
     for (const ReaderCase& c : cases) {
         SetXlsCellReaderProgram(ReaderScript(Path(QString("%1.sh").arg(c.name)), c.script));
@@ -579,7 +592,8 @@ TEST_F(SpreadsheetFiles, AReaderProgramThatFailsOrMisbehavesEndsInAnErrorHere) {
             ReadXls(workbook);
             ADD_FAILURE() << c.name << ": read";
         } catch (const ESpreadsheetError& e) {
-            EXPECT_EQ(e.message(), "Incorrect XLS file: " + workbook + " (" + c.reason + ")") << c.name;
+            EXPECT_EQ(e.message(), "엑셀 파일을 읽을 수 없습니다: " + workbook + " (" + c.reason + ")")
+                << c.name;
         }
     }
     SetXlsCellReaderProgram(Path("no-such-reader"));
@@ -588,7 +602,7 @@ TEST_F(SpreadsheetFiles, AReaderProgramThatFailsOrMisbehavesEndsInAnErrorHere) {
         ADD_FAILURE() << "read without a reader";
     } catch (const ESpreadsheetError& e) {
         EXPECT_TRUE(
-            e.message().contains("the reader program " + Path("no-such-reader") + " cannot be started"))
+            e.message().contains("읽기 프로그램 " + Path("no-such-reader") + "을(를) 시작할 수 없습니다"))
             << e.message().toStdString();
     }
     // A well-formed answer is taken as the sheet.
@@ -638,9 +652,10 @@ TEST_F(SpreadsheetFiles, DamagedXlsFilesEndInAnErrorOrATableNeverWorse) {
         const QString path = WriteBytes(QString("damaged%1.xls").arg(i), damaged[i]);
         try {
             const SheetTable table = ReadXls(path);
-            EXPECT_LE(qint64(table.RowCount()) * table.ColCount(), kMaxSheetCells);
+            EXPECT_LE(table.RowCount(), 65536);
+            EXPECT_LE(table.ColCount(), 256);
         } catch (const ESpreadsheetError& e) {
-            EXPECT_TRUE(e.message().startsWith("Incorrect XLS file: " + path + " ("))
+            EXPECT_TRUE(e.message().startsWith("엑셀 파일을 읽을 수 없습니다: " + path + " ("))
                 << e.message().toStdString();
             ++errors;
         }
@@ -724,7 +739,7 @@ TEST_F(SpreadsheetFiles, CsvFileReadsAllRowsAndAnEmptyFileIsRefused) {
         ReadCsv(WriteBytes("empty.csv", {}));
         ADD_FAILURE() << "an empty file was read";
     } catch (const ESpreadsheetError& e) {
-        EXPECT_EQ(e.message(), "File is empty");
+        EXPECT_EQ(e.message(), "파일이 비어 있습니다: " + Path("empty.csv"));
     }
     EXPECT_THROW(ReadCsv(Path("missing.csv")), ESpreadsheetError);
 }

@@ -4,11 +4,12 @@
 #include "ExcelLookup.h"
 #include "GridSpreadsheet.h"
 #include "MainWindowHarness.h"
-#include "ProgressBar.h"
 #include "ModalWindow.h"
 #include "ProcedureExe.h"
+#include "ProgressBar.h"
 #include "QStringPrinter.h"
 #include "RadioGroup.h"
+#include "SheetLimits.h"
 #include "SheetRows.h"
 #include "UDBQuery.h"
 #include "WorkGrid.h"
@@ -22,6 +23,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 
@@ -141,8 +143,9 @@ TEST_F(MainSpreadsheet, ACancelledOrUnreadableLoadLeavesTheGrid) {
     Load(kCsvFiles, WriteFile("empty.csv", ""));
     const QStringList b = boxes();
     ASSERT_EQ(b.size(), 2) << b.join("\n").toStdString();
-    EXPECT_TRUE(b[0].startsWith("error\tRFID\tIncorrect XLS file: ")) << b[0].toStdString();
-    EXPECT_EQ(b[1], "error\tRFID\tFile is empty");
+    EXPECT_EQ(b[0], "error\tRFID\t엑셀 파일을 읽을 수 없습니다: " + FilePath("broken.xlsx") +
+                        " (zip 압축 파일이 아닙니다)");
+    EXPECT_EQ(b[1], "error\tRFID\t파일이 비어 있습니다: " + FilePath("empty.csv"));
     EXPECT_EQ(grid().RowCount(), rows);
     EXPECT_EQ(window->Ed_Total->text(), total);
 }
@@ -389,22 +392,25 @@ TEST_F(MainSpreadsheet, ASaveThatFailsPartWayLeavesTheExistingWorkbookAsItWas) {
     EXPECT_EQ(Bytes(path), before);
 }
 
-TEST_F(MainSpreadsheet, ARangeTooLargeForTheGridIsRefusedAndTheGridStaysAsItWas) {
+TEST_F(MainSpreadsheet, AListTooLargeForTheMemoryIsRefusedAndTheGridStaysAsItWas) {
     window->Btn_Sreach->click();
     grid().SetChecked(1, true);
     const SheetTable before = ResultSheetOf(grid());
     const int rows = grid().RowCount();
     const QString total = window->Ed_Total->text();
 
-    // The result file's header, and one more cell far to the right.
-    SheetTable wide = Table({gExcelHeaders});
-    wide.SetCell(999, 16383, "x");
-    const QString path = FilePath("wide.xlsx");
-    WriteXlsx(path, wide);
-    Load(kWorkbooks, path);
-    EXPECT_EQ(boxes(),
-              QStringList({"error\tRFID\tThe sheet spans 1,000 rows by 16,384 columns, more than the "
-                           "5,000,000 cells a grid can hold."}));
+    // The result file's header and 10,000 rows, within a bound of 1 MB.
+    QByteArray csv = gExcelHeaders.join(',').toUtf8() + ",\n";
+    for (int r = 1; r <= 10000; ++r)
+        csv += QByteArray::number(r) + ",,,,,,,,,,,,,,\n";
+    const QString path = WriteFile("long.csv", csv);
+    SetSheetMemoryLimit(1 << 20);
+    const auto unbound = qScopeGuard([] { SetSheetMemoryLimit(0); });
+    Load(kCsvFiles, path);
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_TRUE(boxes()[0].startsWith("error\tRFID\t시트가 너무 커서 불러올 수 없습니다: " + path +
+                                      " (10,001행 × 15열, 파일 크기 "))
+        << boxes()[0].toStdString();
     EXPECT_EQ(grid().RowCount(), rows);
     EXPECT_EQ(grid().ColCount(), WorkGridCol::Count);
     EXPECT_EQ(ResultSheetOf(grid()), before);

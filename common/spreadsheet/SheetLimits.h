@@ -1,0 +1,54 @@
+#pragma once
+// How much of a sheet the readers may load. A sheet is bounded by the memory
+// its texts take, not by a count of cells: a real list of a million rows fits
+// where a file that repeats or bloats does not. The readers stop storing
+// cells once the bound is passed, go on counting the sheet's rows and
+// columns, and refuse the file naming its real size.
+#include "SheetTable.h"
+
+#include <QFile>
+#include <QString>
+
+// The widest and tallest sheet the spreadsheet program knows; a tag list has
+// 15 columns, so wider rows are refused before anything is kept for them.
+constexpr int kMaxSheetRows = 1048576;
+constexpr int kMaxSheetColumns = 16384;
+
+// The bytes a load may hold: half of the memory the machine has free when
+// the load begins (and of what the process may still reserve), unless set.
+qint64 SheetMemoryLimit();
+// Fixes the bound (tests, benchmarks); 0 goes back to the machine's figure.
+void SetSheetMemoryLimit(qint64 bytes);
+
+// "52.3 MB": a size in bytes as an operator reads it.
+QString ByteSizeText(qint64 bytes);
+
+// The memory of one load of one file: the table's texts, what the reader
+// keeps beside it (shared texts, the file's text), and the copy the grid makes.
+class SheetBudget {
+public:
+    explicit SheetBudget(const QString& path);
+
+    qint64 Limit() const { return mLimit; }
+    // Whether a table this large, besides otherBytes, still fits.
+    bool Fits(const SheetTable& table, qint64 otherBytes = 0) const;
+    bool FitsBytes(qint64 bytes) const { return bytes <= mLimit; }
+
+    // Raise ESpreadsheetError in Korean naming the file's rows, columns and size.
+    [[noreturn]] void RefuseSize(qint64 rows, qint64 cols) const;
+    [[noreturn]] void RefuseFileSize() const;
+    // The same for a workbook's list of shared texts, naming how many it holds.
+    [[noreturn]] void RefuseSharedTexts(qint64 count) const;
+
+private:
+    QString mPath;
+    qint64 mFileBytes = 0;
+    qint64 mLimit = 0;
+};
+
+// Raises ESpreadsheetError: the file cannot be opened, and why.
+[[noreturn]] void RefuseUnopenedFile(const QFile& file);
+
+// What the grid will hold of the table: per filled row a block of the ends of
+// its cells' texts and their characters.
+qint64 GridCopyBytes(const SheetTable& table);

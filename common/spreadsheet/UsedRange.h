@@ -1,0 +1,42 @@
+#pragma once
+// The table of a sheet's used range (the bounding box of the cells that hold
+// a value), built from cells met at their sheet positions: each goes straight
+// into the table, so a sheet costs one copy of its texts. A sheet without a
+// value gives one empty cell, as the spreadsheet program's used range of an
+// empty sheet is its first cell.
+#include "SheetLimits.h"
+#include "SheetTable.h"
+
+#include <algorithm>
+
+class UsedRangeBuilder {
+public:
+    // otherBytes: what the reader holds beside the table for the whole load.
+    UsedRangeBuilder(const SheetBudget& budget, qint64 otherBytes);
+
+    // Past the budget, cells are only counted, to name the range's size.
+    bool Counting() const { return mCounting; }
+    void StartCounting();
+
+    // A cell that holds a value; a later cell at the same place replaces it.
+    void Add(int row, int col, const QString& text);
+    // A cell that holds a value, counted only (Counting()).
+    void Count(int row, int col);
+
+    // Raises ESpreadsheetError naming the range's size when it is past the
+    // budget.
+    SheetTable Table();
+
+private:
+    // The sheet position of the table's first row and column. It moves only
+    // towards the sheet's first cell, at least half the way each time, so a
+    // sheet whose cells come in any order is moved a few times at most.
+    static int Rebased(int origin, int position) { return std::min(position, origin / 2); }
+
+    const SheetBudget& mBudget;
+    qint64 mOtherBytes;
+    SheetTable mTable;
+    bool mCounting = false;
+    int mOriginRow = -1, mOriginCol = -1;
+    int mFirstRow = 0, mFirstCol = 0, mLastRow = -1, mLastCol = -1;
+};
