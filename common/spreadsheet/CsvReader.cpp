@@ -117,7 +117,7 @@ SheetTable ParseCsv(const QString& text, QChar delimiter, const SheetBudget& bud
     auto endField = [&] {
         // Checked before the field is stored: a file of millions of short
         // fields would otherwise fill the memory long before it ends.
-        if (!counting && (col >= kMaxSheetColumns || row >= std::numeric_limits<int>::max() - 1))
+        if (!counting && (col >= kMaxLoadedColumns || row >= std::numeric_limits<int>::max() - 1))
             startCounting();
         if (!counting) {
             const QStringView field = isBuilt ? QStringView(built) : run;

@@ -91,10 +91,10 @@ bool SheetBudget::Fits(const SheetTable& table, qint64 otherBytes) const {
 void SheetBudget::RefuseSize(qint64 rows, qint64 cols) const {
     const QString size = QStringLiteral("%1행 × %2열, 파일 크기 %3")
                              .arg(Grouped(rows), Grouped(cols), ByteSizeText(mFileBytes));
-    if (cols > kMaxSheetColumns)
+    if (cols > kMaxLoadedColumns)
         throw ESpreadsheetError(
             QStringLiteral("시트의 열이 너무 많아 불러올 수 없습니다: %1 (%2). 시트는 %3열까지 불러옵니다.")
-                .arg(mPath, size, Grouped(kMaxSheetColumns)));
+                .arg(mPath, size, Grouped(kMaxLoadedColumns)));
     throw ESpreadsheetError(QStringLiteral("시트가 너무 커서 불러올 수 없습니다: %1 (%2). 이 컴퓨터에서 "
                                            "불러올 수 있는 셀 내용은 약 %3까지입니다.")
                                 .arg(mPath, size, ByteSizeText(mLimit)));

@@ -9,10 +9,13 @@
 #include <QFile>
 #include <QString>
 
-// The widest and tallest sheet the spreadsheet program knows; a tag list has
-// 15 columns, so wider rows are refused before anything is kept for them.
+// The tallest and widest sheet the spreadsheet program knows.
 constexpr int kMaxSheetRows = 1048576;
 constexpr int kMaxSheetColumns = 16384;
+// The widest sheet a load takes. A tag list has 15 columns; a range far
+// wider is no list, and the grid fills, fits and paints every column of each
+// of its rows. Wider rows are refused before anything is kept for them.
+constexpr int kMaxLoadedColumns = 1024;
 
 // The bytes a load may hold: half of the memory the machine has free when
 // the load begins (and of what the process may still reserve), unless set.

@@ -37,7 +37,7 @@ void UsedRangeBuilder::Add(int row, int col, const QString& text) {
         mOriginCol = originCol;
     }
     mTable.SetCell(row - mOriginRow, col - mOriginCol, text);
-    if (!mBudget.Fits(mTable, mOtherBytes))
+    if (mLastCol - mFirstCol >= kMaxLoadedColumns || !mBudget.Fits(mTable, mOtherBytes))
         StartCounting();
 }
 

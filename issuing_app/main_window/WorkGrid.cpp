@@ -148,6 +148,10 @@ QStringView TStringGrid::CellText(int col, int row) const {
     return validCell(col, row) ? m_cells.at(col, row) : QStringView();
 }
 
+bool TStringGrid::RowIsEmpty(int row) const {
+    return row < 0 || row >= m_cells.RowCount() || m_cells.rowIsEmpty(row);
+}
+
 void TStringGrid::SetCells(int col, int row, const QString& text) {
     if (!validCell(col, row))
         return;

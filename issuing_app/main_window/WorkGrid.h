@@ -29,6 +29,7 @@ public:
     void SetColCount(int colCount);
     // Valid until the row is next changed.
     QStringView at(int col, int row) const;
+    bool rowIsEmpty(int row) const { return !m_rows[size_t(row)]; }
     void set(int col, int row, QStringView text);
     // Columns 0 to texts.size()-1 take the texts; the others keep theirs.
     void setRow(int row, std::span<const QStringView> texts);
@@ -39,8 +40,7 @@ private:
     // [end of each cell's text][the characters of all cells]
     using Block = std::unique_ptr<quint32[]>;
     // The text of each column as textOf(col) says, packed into one block.
-    template <typename TextOf>
-    Block pack(int colCount, TextOf textOf) const;
+    template <typename TextOf> Block pack(int colCount, TextOf textOf) const;
     static QStringView textIn(const quint32* block, int colCount, int col);
 
     int m_colCount;
@@ -63,6 +63,8 @@ public:
     QString Cells(int col, int row) const;
     // The same text without a copy, valid until the row is next changed.
     QStringView CellText(int col, int row) const;
+    // No cell of the row holds a text.
+    bool RowIsEmpty(int row) const;
     void SetCells(int col, int row, const QString& text);
     // Sets columns 0 to texts.size()-1 of row in one go; the others stay.
     void SetRowCells(int row, std::span<const QStringView> texts);

@@ -17,7 +17,8 @@ class RowColorDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         if (!(option.state & QStyle::State_Selected) || !isColored(option, index)) {
             QStyledItemDelegate::paint(painter, option, index);
             return;
@@ -29,8 +30,8 @@ public:
         const QColor frame = option.palette.color(QPalette::Highlight).darker(200);
         const QRect r = option.rect;
         painter->fillRect(QRect(r.left(), r.top(), r.width(), kSelectionFrameWidth), frame);
-        painter->fillRect(QRect(r.left(), r.bottom() - kSelectionFrameWidth + 1, r.width(), kSelectionFrameWidth),
-                          frame);
+        painter->fillRect(
+            QRect(r.left(), r.bottom() - kSelectionFrameWidth + 1, r.width(), kSelectionFrameWidth), frame);
     }
 
 private:
@@ -51,7 +52,11 @@ void TWorkGridView::FitColumnsToContents(const TStringGrid& grid) {
     TColumnFit fit(*this);
     const int checkColumn = grid.CheckColumn();
     // Grid row r is the model's row r - 1; row 0 is the header.
+    // A row without texts or a box is narrower than any other: a tall sheet
+    // of few texts costs what they do.
     for (int row = 1; row < grid.RowCount(); ++row) {
+        if (grid.RowIsEmpty(row) && !grid.HasCheckBox(row))
+            continue;
         for (int col = 0; col < grid.ColCount(); ++col)
             fit.Offer(row - 1, col, grid.CellText(col, row), col == checkColumn && grid.HasCheckBox(row));
     }

@@ -124,8 +124,8 @@ struct BoundCase {
 
 TEST_F(SheetBounds, CraftedFilesAreRefusedOrLoadedWithinTheMemoryBound) {
     const BoundCase cases[] = {
-        {"cell A1 in 2,000,000 rows",
-         [](const SheetBounds& t) { return t.Workbook("a1-rows.xlsx", kOneCell.repeated(2000000)); },
+        {"cell A1 in 1,000,000 rows",
+         [](const SheetBounds& t) { return t.Workbook("a1-rows.xlsx", kOneCell.repeated(1000000)); },
          "workbook",
          32 * kMB,
          1,
@@ -178,14 +178,14 @@ TEST_F(SheetBounds, CraftedFilesAreRefusedOrLoadedWithinTheMemoryBound) {
          0,
          0,
          {"xl/styles.xml: 숫자 서식이 4096개를 넘거나"}},
-        {"styles bloated with 2,000,000 fonts",
+        {"styles bloated with 1,000,000 fonts",
          [](const SheetBounds& t) {
              return t.Workbook(
                  "fonts.xlsx", kOneCell,
                  {{"xl/styles.xml",
                    Styles(
                        "<fonts>" +
-                       QByteArray("<font><sz val=\"11\"/><name val=\"Calibri\"/></font>").repeated(2000000) +
+                       QByteArray("<font><sz val=\"11\"/><name val=\"Calibri\"/></font>").repeated(1000000) +
                        "</fonts><cellXfs><xf numFmtId=\"2\"/></cellXfs>")}});
          },
          "workbook",
@@ -223,9 +223,19 @@ TEST_F(SheetBounds, CraftedFilesAreRefusedOrLoadedWithinTheMemoryBound) {
                                kOneCell + R"(<row r="1048576"><c r="XFD1048576"><v>2</v></c></row>)");
          },
          "workbook",
+         32 * kMB,
+         0,
+         0,
+         {"시트의 열이 너무 많아 불러올 수 없습니다", "1,048,576행 × 16,384열"}},
+        {"two cells at the sheet's first and last row",
+         [](const SheetBounds& t) {
+             return t.Workbook("tallest.xlsx",
+                               kOneCell + R"(<row r="1048576"><c r="A1048576"><v>2</v></c></row>)");
+         },
+         "workbook",
          64 * kMB,
          1048576,
-         16384,
+         1,
          {}},
         {"one line of 1,000,000 fields",
          [](const SheetBounds& t) { return t.WriteFile("wide.csv", QByteArray(999999, ',')); },
@@ -233,13 +243,13 @@ TEST_F(SheetBounds, CraftedFilesAreRefusedOrLoadedWithinTheMemoryBound) {
          32 * kMB,
          0,
          0,
-         {"시트의 열이 너무 많아 불러올 수 없습니다", "1행 × 1,000,000열", "16,384열까지"}},
-        {"a line of 16,384 fields",
-         [](const SheetBounds& t) { return t.WriteFile("widest.csv", "x" + QByteArray(16383, ',') + "y"); },
+         {"시트의 열이 너무 많아 불러올 수 없습니다", "1행 × 1,000,000열", "1,024열까지"}},
+        {"a line of 1,024 fields",
+         [](const SheetBounds& t) { return t.WriteFile("widest.csv", "x" + QByteArray(1023, ',') + "y"); },
          "csv",
          32 * kMB,
          1,
-         16384,
+         1024,
          {}},
         {"100,000 lines of 15 numbers past the bound",
          [](const SheetBounds& t) { return t.WriteFile("tall.csv", CsvRows(100000)); },

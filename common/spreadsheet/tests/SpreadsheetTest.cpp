@@ -476,11 +476,21 @@ TEST_F(SpreadsheetFiles, SparseRangesAreReadFromTheCellsThatAreThere) {
     EXPECT_EQ(sparse.ColCount(), 14);
     EXPECT_EQ(sparse.Cell(99999, 13), "x");
     EXPECT_EQ(sparse.Cell(50000, 5), "");
-    const SheetTable wide = ReadXlsx(twoCells("wide.xlsx", 999, 16383));
+    const SheetTable wide = ReadXlsx(twoCells("wide.xlsx", 999, 1023));
     EXPECT_EQ(wide.RowCount(), 1000);
-    EXPECT_EQ(wide.ColCount(), 16384);
-    EXPECT_EQ(wide.Cell(999, 16383), "x");
+    EXPECT_EQ(wide.ColCount(), 1024);
+    EXPECT_EQ(wide.Cell(999, 1023), "x");
     EXPECT_EQ(wide.RowLength(500), 0);
+    // A range wider than a load takes is refused, naming its real size.
+    const QString wider = twoCells("wider.xlsx", 999, 1024);
+    try {
+        ReadXlsx(wider);
+        ADD_FAILURE() << "read";
+    } catch (const ESpreadsheetError& e) {
+        EXPECT_TRUE(e.message().startsWith("시트의 열이 너무 많아 불러올 수 없습니다: " + wider +
+                                           " (1,000행 × 1,025열, 파일 크기 "))
+            << e.message().toStdString();
+    }
 }
 
 // Cells met before the first one so far (rows or columns out of order) move
