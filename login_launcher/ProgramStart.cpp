@@ -3,6 +3,7 @@
 #include "AppDialogs.h"
 #include "KoreanDesktop.h"
 #include "NamedMutex.h"
+#include "ProcessProtection.h"
 #include "ProgramFiles.h"
 #include "UCOMMON.h"
 #include "ULOGIN.h"
@@ -21,6 +22,7 @@ bool HoldsLauncherFile(const QString& folder) {
 }
 
 int Run(int argc, char** argv) {
+    KeepSecretsOutOfCoreDumps();
     EnterProgramFolder();
     if (!HoldsLauncherFile(QDir::currentPath()))
         return 0;
@@ -36,6 +38,8 @@ int Run(int argc, char** argv) {
     rfid::ui::SetUpKoreanDesktop(app);
 
     gIni = new TiniOption(QCoreApplication::applicationFilePath());
+    if (!gIni->LoadRefusal().isEmpty())
+        rfid::ui::ShowMessage(gIni->LoadRefusal());
 
     // The window frees itself when it closes, which ends the loop.
     QPointer<TFLOGIN> FLOGIN = new TFLOGIN;

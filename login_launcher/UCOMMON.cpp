@@ -36,6 +36,7 @@ void TiniOption::InitPathInfo(const QString& programFile) {
 
 void TiniOption::LoadToIniFile() {
     const IniFile ini(FPathInfo.IniFileInfo);
+    mLoadRefusal = ini.readRefusal();
     for (const ConnectKey& entry : kConnectKeys)
         FConnectInfo.*entry.field = ini.readString(kSection, QString::fromLatin1(entry.key), QString());
 }

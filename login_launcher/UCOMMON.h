@@ -14,6 +14,9 @@ public:
     explicit TiniOption(const QString& programFile);
 
     void LoadToIniFile();
+    // Why CONFIG.INI was not read (a device, a FIFO, a file far too large), in
+    // the operator's words; empty when it was read or is missing.
+    const QString& LoadRefusal() const { return mLoadRefusal; }
     // Writes all seven CONNECTINFO keys and no other section. Throws
     // EAppError("Unable to write to " + file name) when the file cannot be
     // written, and EAppError naming the key when a text holds CR, LF or NUL;
@@ -25,6 +28,8 @@ public:
 
 private:
     void InitPathInfo(const QString& programFile);
+
+    QString mLoadRefusal;
 };
 
 // The launcher's one settings object, created by the program start.

@@ -2,6 +2,7 @@
 
 #include "CodePage.h"
 #include "Errors.h"
+#include "FdIo.h"
 #include "UCommon.h"
 
 #include <QFile>
@@ -9,7 +10,13 @@
 #include <QSaveFile>
 #include <QtEndian>
 
+#include <algorithm>
 #include <optional>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -116,17 +123,77 @@ template <typename Text> QList<std::pair<Text, QString>> splitLines(const Text& 
     return lines;
 }
 
+// What a file that is not a regular file is, in the operator's words.
+QString kindOfFile(mode_t mode) {
+    if (S_ISDIR(mode))
+        return QStringLiteral("폴더");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("FIFO(파이프)");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("소켓");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("장치");
+    return QStringLiteral("특수 파일");
+}
+
+// Reads up to limit bytes; nothing when a read fails.
+std::optional<QByteArray> readAtMost(int fd, qint64 limit) {
+    QByteArray bytes;
+    char chunk[64 * 1024];
+    while (bytes.size() < limit) {
+        const ssize_t got = ::read(fd, chunk, size_t(std::min<qint64>(sizeof chunk, limit - bytes.size())));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0)
+            break;
+        bytes.append(chunk, got);
+    }
+    return bytes;
+}
+
 } // namespace
 
 IniFile::IniFile(const QString& fileName) : mFileName(fileName) {
-    QFile file(fileName);
-    if (!file.exists())
+    read();
+}
+
+void IniFile::read() {
+    // Non-blocking, so that a FIFO opens without waiting for a writer.
+    const fdio::FileHandle file(::open(QFile::encodeName(mFileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!file.isOpen()) {
+        mUnreadable = errno != ENOENT && errno != ENOTDIR;
         return;
-    if (!file.open(QIODevice::ReadOnly)) {
+    }
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0) {
         mUnreadable = true;
         return;
     }
-    parse(file.readAll());
+    if (!S_ISREG(info.st_mode))
+        return refuseToRead(QStringLiteral("일반 파일이 아닌 %1입니다").arg(kindOfFile(info.st_mode)));
+    const auto tooLarge = [this] {
+        refuseToRead(QStringLiteral("설정 파일이 가질 수 있는 %1바이트보다 큽니다").arg(kMaxFileBytes));
+    };
+    if (info.st_size > kMaxFileBytes)
+        return tooLarge();
+    // One byte more than allowed tells a file that grew meanwhile.
+    const std::optional<QByteArray> bytes = readAtMost(file.get(), kMaxFileBytes + 1);
+    if (!bytes) {
+        mUnreadable = true;
+        return;
+    }
+    if (bytes->size() > kMaxFileBytes)
+        return tooLarge();
+    parse(*bytes);
+}
+
+void IniFile::refuseToRead(const QString& reason) {
+    mUnreadable = true;
+    mReadRefusal = QStringLiteral("설정 파일 %1을(를) 읽지 않았습니다: %2. 파일이 없을 때처럼 모든 설정에 기본값을 "
+                                  "씁니다.")
+                       .arg(mFileName, reason);
 }
 
 void IniFile::parse(const QByteArray& bytes) {
@@ -189,22 +256,34 @@ void IniFile::terminateLastLine() {
         mLines.last().ending = QStringLiteral("\r\n");
 }
 
-void IniFile::requireOneLine(const QString& section, const QString& key, const QString& value) const {
+// Whether the file's encoding holds every character of text, so that it
+// reads back as it was written.
+bool IniFile::holds(const QString& text) const {
+    return mEncoding == Encoding::Utf16LE || cp949::decode(cp949::encode(text)) == text;
+}
+
+void IniFile::requireStorable(const QString& section, const QString& key, const QString& value) const {
     // The value is never quoted: it may be the database password.
-    const auto refuse = [&](const QString& what) {
-        throw EAppError(QStringLiteral("%1에 쓸 수 없습니다: [%2] %3에 줄바꿈(CR, LF) 또는 NUL 문자가 있습니다.")
-                            .arg(mFileName, section, what));
+    const auto refuse = [&](const QString& what, const QString& problem) {
+        throw EAppError(QStringLiteral("%1에 쓸 수 없습니다: [%2] %3에 %4")
+                            .arg(mFileName, section, what, problem));
     };
-    if (!fitsOnOneLine(section))
-        refuse(QStringLiteral("섹션 이름"));
-    if (!fitsOnOneLine(key))
-        refuse(QStringLiteral("키 이름 ") + key);
-    if (!fitsOnOneLine(value))
-        refuse(key + QStringLiteral(" 값"));
+    const QString lineBreak = QStringLiteral("줄바꿈(CR, LF) 또는 NUL 문자가 있습니다.");
+    const QString foreign = QStringLiteral("코드 페이지 949(한국어)에 없는 문자가 있습니다. 그 문자는 "
+                                           "저장하면 '?'로 바뀌므로 빼고 다시 입력하십시오.");
+    const std::pair<QString, QString> parts[] = {{section, QStringLiteral("섹션 이름")},
+                                                 {key, QStringLiteral("키 이름 ") + key},
+                                                 {value, key + QStringLiteral(" 값")}};
+    for (const auto& [text, what] : parts) {
+        if (!fitsOnOneLine(text))
+            refuse(what, lineBreak);
+        if (!holds(text))
+            refuse(what, foreign);
+    }
 }
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& rawValue) {
-    requireOneLine(section, key, rawValue);
+    requireStorable(section, key, rawValue);
     const QString value = storedValue(rawValue);
     const KeyPosition position = find(section, key);
     if (position.keyLine >= 0) {

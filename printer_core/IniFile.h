@@ -16,11 +16,19 @@ class IniFile {
 public:
     // Values are cut to this many characters when read.
     static constexpr int kMaxValueLength = 2047;
+    // Far beyond any real settings file (every key of the programs at its
+    // longest value holds about 70 KB); a larger one is not read.
+    static constexpr qint64 kMaxFileBytes = qint64(1) << 20;
 
-    // Reads fileName now; a missing or unreadable file reads as empty.
+    // Reads fileName now; a missing or unreadable file reads as empty. So does
+    // anything but a regular file (a device, a FIFO, a folder) and a file of
+    // more than kMaxFileBytes, which readRefusal() then explains.
     explicit IniFile(const QString& fileName);
 
     const QString& fileName() const { return mFileName; }
+    // Why the file was left unread, for the operator; empty when it was read
+    // or is simply missing or unreadable.
+    const QString& readRefusal() const { return mReadRefusal; }
 
     // The value of key in section, without blanks around it or one pair of
     // quotes enclosing it; defaultValue when the key is missing.
@@ -31,14 +39,15 @@ public:
 
     // The value is written so that readString gives it back: one enclosed in
     // quotes gets a further pair. A section, key or value holding CR, LF or
-    // NUL throws EAppError naming the key (never the value) and changes
-    // nothing.
+    // NUL, or in a code page 949 file a character that the code page lacks,
+    // throws EAppError naming the key (never the value) and changes nothing.
     void writeString(const QString& section, const QString& key, const QString& value);
     void writeInteger(const QString& section, const QString& key, int value);
 
     // Replaces the file through a temporary file and a rename, mode 0600. A
-    // read-only file, a missing folder or any other failure throws
-    // EAppError("Unable to write to " + file name) and leaves the old file whole.
+    // read-only file, a missing folder, a file that was not read or any other
+    // failure throws EAppError("Unable to write to " + file name) and leaves
+    // the old file whole.
     void save() const;
 
 private:
@@ -56,7 +65,10 @@ private:
         qsizetype lastFilledLine = -1;
     };
 
-    void requireOneLine(const QString& section, const QString& key, const QString& value) const;
+    void read();
+    void refuseToRead(const QString& reason);
+    void requireStorable(const QString& section, const QString& key, const QString& value) const;
+    bool holds(const QString& text) const;
     void parse(const QByteArray& bytes);
     KeyPosition find(const QString& section, const QString& key) const;
     QByteArray encode(const QString& text) const;
@@ -66,6 +78,7 @@ private:
 
     QString mFileName;
     Encoding mEncoding = Encoding::CodePage949;
-    bool mUnreadable = false; // the file exists but could not be read
+    bool mUnreadable = false; // the file exists but was not read
+    QString mReadRefusal;
     QList<Line> mLines;
 };

@@ -12,7 +12,8 @@ QString comPortDevicePath(int portNumber) {
     const char* configured = std::getenv(kComDevicePatternVariable);
     QString pattern =
         QString::fromLocal8Bit(configured && *configured ? configured : kDefaultComDevicePattern);
-    pattern.replace(QStringLiteral("{n-1}"), QString::number(portNumber - 1));
+    // The number comes from CONFIG.INI as it stands, the lowest int included.
+    pattern.replace(QStringLiteral("{n-1}"), QString::number(qint64(portNumber) - 1));
     pattern.replace(QStringLiteral("{n}"), QString::number(portNumber));
     return pattern;
 }

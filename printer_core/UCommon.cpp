@@ -89,6 +89,7 @@ void TiniOption::InitPathInfo(const QString& programFile) {
 
 void TiniOption::LoadToIniFile() {
     const IniFile ini(FPathInfo.IniFileInfo);
+    mLoadRefusal = ini.readRefusal();
     for (const SettingKey& setting : settingKeys(*this)) {
         const QString section = QString::fromLatin1(setting.section);
         const QString key = QString::fromLatin1(setting.key);

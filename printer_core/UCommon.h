@@ -15,6 +15,10 @@ public:
     explicit TiniOption(const QString& programFile = QString());
 
     void LoadToIniFile();
+    // Why CONFIG.INI was not read (a device, a FIFO, a file far too large), in
+    // the operator's words; empty when it was read or is missing. The program
+    // start shows it.
+    const QString& LoadRefusal() const { return mLoadRefusal; }
     // Throws EAppError("Unable to write to " + file name) when the file cannot
     // be written, and EAppError naming the key when a text holds CR, LF or
     // NUL; the old file then stays whole.
@@ -36,6 +40,8 @@ public:
 
 private:
     void InitPathInfo(const QString& programFile);
+
+    QString mLoadRefusal;
 };
 
 // The program's one settings object, created by the program start.

@@ -5,6 +5,7 @@
 #include "LaunchArgument.h"
 #include "NamedMutex.h"
 #include "ProcedureExe.h"
+#include "ProcessProtection.h"
 #include "ProgramFiles.h"
 #include "TerminationWatch.h"
 #include "UCommon.h"
@@ -31,6 +32,7 @@ void createDataModule() {
 } // namespace
 
 int Run(int argc, char** argv) {
+    KeepSecretsOutOfCoreDumps();
     EnterProgramFolder();
 
     NamedMutex single;
@@ -52,6 +54,8 @@ int Run(int argc, char** argv) {
     TerminationWatch termination;
 
     gIni = new TiniOption();
+    if (!gIni->LoadRefusal().isEmpty())
+        rfid::ui::ShowMessage(gIni->LoadRefusal());
     createDataModule();
 
     QPointer<TFMain> mainWindow;

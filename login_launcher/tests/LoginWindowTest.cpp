@@ -498,6 +498,25 @@ TEST_F(LoginWindow, FailedSettingsWriteGoesToTheErrorBoxAndStartsNothing) {
     EXPECT_FALSE(PelkoraStarted());
 }
 
+TEST_F(LoginWindow, AnIdTheCodePageCannotHoldIsRefusedNamingItsKeyAndStartsNothing) {
+    TestDatabase db;
+    // The database knows the ID; the settings file could only store it as "op?".
+    db.Exec(QStringLiteral("insert into slfanrfidauth (usr_sid, usr_nm) values ('op\u2028', 'separator')"));
+    LauncherTree::WriteFile(tree.ConfigIni(), kOtherSections);
+    Open();
+    Fill(FieldsFor(db, "op" + QString(QChar(0x2028))));
+    Login();
+    const QStringList shown = tree.Messages();
+    ASSERT_EQ(shown.size(), 1) << shown.join('\n').toStdString();
+    EXPECT_TRUE(shown[0].startsWith("error\tDRANVEL\t" + tree.ConfigIni())) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("USER_ID 값"))) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("코드 페이지 949"))) << shown[0].toStdString();
+    EXPECT_TRUE(window);
+    EXPECT_EQ(Config(), kOtherSections);
+    QThread::msleep(200);
+    EXPECT_FALSE(PelkoraStarted());
+}
+
 TEST_F(LoginWindow, MissingPelkoraIsNotReportedAndTheWindowCloses) {
     TestDatabase db;
     QFile::remove(tree.ExeDir() + "PELKORA.exe");

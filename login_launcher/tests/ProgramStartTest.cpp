@@ -126,3 +126,20 @@ TEST(LauncherStart, RunsWhileTheIssuingProgramRuns) {
     EXPECT_EQ(process->state(), QProcess::Running);
     Stop(*process);
 }
+
+TEST(LauncherStart, ASettingsFileThatNeverEndsIsToldAndTheWindowOpensOnEmptyFields) {
+    for (const auto& endless : rfid::testdb::kEndlessFiles) {
+        LauncherFiles tree;
+        endless.plant(tree.ConfigIni());
+        tree.LeaveUpdater();
+        auto process = tree.Start(tree.Install("DRANVEL.Exe"));
+        ASSERT_TRUE(WaitFor([&] { return tree.UpdaterMoved(); })) << endless.kind << ": no login window";
+        const QStringList messages = tree.Messages();
+        ASSERT_EQ(messages.size(), 1) << endless.kind << ": " << messages.join('\n').toStdString();
+        EXPECT_TRUE(messages[0].startsWith("notice\tDRANVEL\t설정 파일 " + tree.ConfigIni())) << messages[0].toStdString();
+        // The password never reaches a core file.
+        EXPECT_EQ(rfid::testdb::CoreFileLimits(process->processId()), "0 0");
+        EXPECT_EQ(process->state(), QProcess::Running);
+        Stop(*process);
+    }
+}

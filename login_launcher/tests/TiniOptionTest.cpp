@@ -5,6 +5,7 @@
 #include "UCOMMON.h"
 
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -121,4 +122,34 @@ TEST(LauncherSettings, FailedWriteRaisesTheIniFileError) {
         EXPECT_EQ(e.message(), "Unable to write to " + tree.ConfigIni());
     }
     EXPECT_EQ(ini.FConnectInfo.DB_IP, "h");
+}
+
+TEST(LauncherSettings, AFileThatNeverEndsGivesEmptyTextsAndSaysWhy) {
+    LauncherTree tree;
+    ASSERT_TRUE(QFile::link("/dev/zero", tree.ConfigIni()));
+    dranvel::TiniOption ini(tree.ExeDir() + "DRANVEL.Exe");
+    EXPECT_TRUE(ini.FConnectInfo.DB_IP.isEmpty());
+    EXPECT_TRUE(ini.FConnectInfo.DB_PW.isEmpty());
+    EXPECT_TRUE(ini.LoadRefusal().contains(tree.ConfigIni())) << ini.LoadRefusal().toStdString();
+    QFile::remove(tree.ConfigIni());
+    EXPECT_TRUE(dranvel::TiniOption(tree.ExeDir() + "DRANVEL.Exe").LoadRefusal().isEmpty());
+}
+
+TEST(LauncherSettings, ACharacterTheCodePageLacksIsRefusedNamingItsKey) {
+    LauncherTree tree;
+    LauncherTree::WriteFile(tree.ConfigIni(), kOtherSections);
+    const std::pair<QString RConnectInfo::*, const char*> fields[] = {
+        {&RConnectInfo::DB_PW, "DB_PW"}, {&RConnectInfo::User_ID, "USER_ID"}, {&RConnectInfo::DB_SID, "DB_SID"}};
+    for (const auto& [field, key] : fields) {
+        dranvel::TiniOption ini(tree.ExeDir() + "DRANVEL.Exe");
+        ini.FConnectInfo.*field = "tiger" + QString(QChar(0x2028));
+        try {
+            ini.SaveToIniFile();
+            ADD_FAILURE() << "no error for " << key;
+        } catch (const EAppError& e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String(key) + QStringLiteral(" 값"))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("코드 페이지 949"))) << e.message().toStdString();
+        }
+        EXPECT_EQ(LauncherTree::ReadFile(tree.ConfigIni()), kOtherSections) << key;
+    }
 }

@@ -4,11 +4,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fcntl.h>
+#include <functional>
+#include <future>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -182,6 +188,93 @@ TEST_F(IniFileTest, LineBreaksAndNulAreRefusedAndChangeNothing) {
         ini.save();
         EXPECT_EQ(readFile(), before) << value.toStdString();
     }
+}
+
+TEST_F(IniFileTest, CharactersTheCodePageLacksAreRefusedAndChangeNothing) {
+    const QByteArray before("[S]\r\nk=old\r\n");
+    const QString separator(QChar(0x2028));
+    const std::tuple<QString, QString, QString> cases[] = {
+        {"k", "tiger" + separator + "7", "[S] k 값"},
+        {"k", u("비밀😀"), "[S] k 값"},
+        {"k", u("a\u00A0b"), "[S] k 값"}, // no-break space: not in the code page
+        {"new" + separator, "v", "[S] 키 이름 new"}};
+    for (const auto& [key, value, named] : cases) {
+        writeFile(before);
+        IniFile ini(path());
+        try {
+            ini.writeString("S", key, value);
+            ADD_FAILURE() << "no error for " << value.toStdString();
+        } catch (const EAppError& error) {
+            EXPECT_TRUE(error.message().contains(named)) << error.message().toStdString();
+            EXPECT_TRUE(error.message().contains(u("코드 페이지 949"))) << error.message().toStdString();
+            if (value != "v") {
+                EXPECT_FALSE(error.message().contains(value));
+            }
+        }
+        ini.save();
+        EXPECT_EQ(readFile(), before) << value.toStdString();
+    }
+    // Everything the code page has goes in and reads back.
+    IniFile ini(path());
+    const QString korean = u("새올 시도 똠 ①");
+    ini.writeString("S", "k", korean);
+    ini.save();
+    EXPECT_EQ(IniFile(path()).readString("S", "k", ""), korean);
+}
+
+// Runs read in a thread of its own: a read that waits for ever shows as a
+// failure instead of a test that hangs. unblock ends such a wait.
+void expectReturns(const std::function<void()>& read, const std::function<void()>& unblock) {
+    auto reading = std::async(std::launch::async, read);
+    if (reading.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        ADD_FAILURE() << "the read did not return";
+        unblock();
+    }
+    reading.get();
+}
+
+TEST_F(IniFileTest, AnythingButARegularFileOfSensibleSizeIsLeftUnreadAndExplained) {
+    const QString fifo = path("fifo.ini");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zeros = path("zero.ini");
+    ASSERT_TRUE(QFile::link("/dev/zero", zeros));
+    const QString folder = path("folder.ini");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    // Sparse: large to read, nothing on disk.
+    const auto sparse = [&](const char* name, qint64 size) {
+        QFile file(path(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[S]\r\nk=v\r\n");
+        file.resize(size);
+        return file.fileName();
+    };
+    const std::tuple<QString, QString> refused[] = {
+        {fifo, u("FIFO")},
+        {zeros, u("장치")},
+        {folder, u("폴더")},
+        {sparse("huge.ini", qint64(50) << 20), u("1048576바이트보다 큽니다")},
+        {sparse("over.ini", IniFile::kMaxFileBytes + 1), u("1048576바이트보다 큽니다")}};
+    for (const auto& [file, reason] : refused) {
+        std::unique_ptr<IniFile> ini;
+        expectReturns([&] { ini = std::make_unique<IniFile>(file); },
+                      [&] { ::close(::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK)); });
+        EXPECT_EQ(ini->readString("S", "k", "<default>"), "<default>") << file.toStdString();
+        const QString refusal = ini->readRefusal();
+        EXPECT_TRUE(refusal.startsWith(u("설정 파일 ") + file)) << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(reason)) << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(u("기본값"))) << refusal.toStdString();
+        // Saving would put a plain file in its place, or lose what it holds.
+        ini->writeString("S", "k", "new");
+        EXPECT_THROW(ini->save(), EAppError) << file.toStdString();
+    }
+    EXPECT_EQ(QFileInfo(zeros).symLinkTarget(), "/dev/zero");
+    EXPECT_EQ(QFileInfo(fifo).size(), 0);
+
+    // Up to the bound a file is read, and a missing one is no refusal.
+    const IniFile atTheBound(sparse("bound.ini", IniFile::kMaxFileBytes));
+    EXPECT_EQ(atTheBound.readString("S", "k", ""), "v");
+    EXPECT_TRUE(atTheBound.readRefusal().isEmpty());
+    EXPECT_TRUE(IniFile(path("missing.ini")).readRefusal().isEmpty());
 }
 
 TEST_F(IniFileTest, SaveCreatesAMissingFileOwnerOnly) {

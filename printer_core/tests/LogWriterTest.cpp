@@ -9,8 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <deque>
+#include <fcntl.h>
 #include <memory>
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace {
 
@@ -21,6 +26,41 @@ QString u(const char* utf8) {
 QDateTime at(const char* iso) {
     return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODateWithMs);
 }
+
+// A file system of a few pages mounted over a folder for one test, so that a
+// disk really fills up.
+class SmallFileSystem {
+public:
+    SmallFileSystem(const QString& folder, const char* size) : mFolder(QFile::encodeName(folder)) {
+        const QByteArray options = QByteArray("mode=0755,size=") + size;
+        mMounted = ::mount("tmpfs", mFolder.constData(), "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC,
+                           options.constData()) == 0;
+        if (!mMounted)
+            mError = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    ~SmallFileSystem() {
+        if (mMounted)
+            ::umount2(mFolder.constData(), MNT_DETACH);
+    }
+    bool mounted() const { return mMounted; }
+    const QString& error() const { return mError; }
+
+    // Writes path until the file system is full.
+    static void fill(const QString& path) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        const QByteArray page(4096, 'x');
+        while (::write(fd, page.constData(), size_t(page.size())) > 0) {
+        }
+        EXPECT_EQ(errno, ENOSPC);
+        ::close(fd);
+    }
+
+private:
+    QByteArray mFolder;
+    bool mMounted = false;
+    QString mError;
+};
 
 class LogWriter : public testing::Test {
 protected:
@@ -120,6 +160,38 @@ TEST_F(LogWriter, MissingFolderShowsTheErrorEveryTimeAndWritesNothing) {
     procLog_Write("back");
     EXPECT_EQ(logFile("20161103"), "2016.11.03 09:05:07 back\r\n");
     EXPECT_EQ(ui.messages.size(), 2);
+}
+
+TEST_F(LogWriter, OnAFullDiskALineGoesInWholeOrNotAtAllAndTheBoxSaysSo) {
+    const SmallFileSystem disk(root.path() + "/EXE", "64k");
+    if (!disk.mounted())
+        GTEST_SKIP() << "cannot mount a small file system here: " << disk.error().toStdString();
+    {
+        QFile existing(logPath("20161103"));
+        ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+        existing.write("earlier\r\n");
+    }
+    // The log's first page has room for 4087 more bytes; every other page is taken.
+    SmallFileSystem::fill(root.path() + "/EXE/filler");
+
+    // 6,000 bytes of double-byte characters: the first 4087 would fit.
+    const QString longMessage(3000, QChar(u'가'));
+    const QByteArray longLine = "2016.11.03 09:05:07 " + cp949::encode(longMessage) + "\r\n";
+    procLog_Write(longMessage);
+    EXPECT_EQ(logFile("20161103"), "earlier\r\n");
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(ui.messages[0].contains(logPath("20161103"))) << ui.messages[0].toStdString();
+    EXPECT_TRUE(ui.messages[0].contains(u("디스크가 가득 찼습니다"))) << ui.messages[0].toStdString();
+
+    // A line that fits still goes in, right after the last whole one.
+    procLog_Write("short");
+    EXPECT_EQ(logFile("20161103"), "earlier\r\n2016.11.03 09:05:07 short\r\n");
+
+    // With room again, the long line goes in whole on a line of its own.
+    ASSERT_TRUE(QFile::remove(root.path() + "/EXE/filler"));
+    procLog_Write(longMessage);
+    EXPECT_EQ(logFile("20161103"), "earlier\r\n2016.11.03 09:05:07 short\r\n" + longLine);
+    EXPECT_EQ(ui.messages.size(), 1);
 }
 
 TEST_F(LogWriter, TheCoresDefaultLogLineWritesTheDailyLog) {

@@ -10,6 +10,7 @@
 #include <QFile>
 
 #include <fcntl.h>
+#include <limits>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -21,7 +22,7 @@ TEST(ComPortDevicePath, DefaultIsTheZeroBasedTtyS) {
     EXPECT_EQ(comPortDevicePath(3), "/dev/ttyS2");
 }
 
-TEST(ComPortDevicePath, PatternFromTheEnvironment) {
+TEST(ComPortDevicePath, PatternFromTheEnvironmentForEveryPortNumber) {
     const struct {
         const char* pattern;
         int port;
@@ -30,10 +31,16 @@ TEST(ComPortDevicePath, PatternFromTheEnvironment) {
         {"/dev/ttyUSB{n-1}", 1, "/dev/ttyUSB0"},
         {"/tmp/ports/COM{n}", 3, "/tmp/ports/COM3"},
         {"/tmp/fixed", 7, "/tmp/fixed"},
+        // CONFIG.INI may hold any int.
+        {"/dev/ttyS{n-1}", std::numeric_limits<int>::min(), "/dev/ttyS-2147483649"},
+        {"/dev/ttyS{n-1}", std::numeric_limits<int>::max(), "/dev/ttyS2147483646"},
+        {"/dev/ttyS{n-1}", 0, "/dev/ttyS-1"},
+        {"/tmp/COM{n}", std::numeric_limits<int>::min(), "/tmp/COM-2147483648"},
+        {"/tmp/COM{n}", std::numeric_limits<int>::max(), "/tmp/COM2147483647"},
     };
     for (const auto& c : cases) {
         ScopedEnv pattern(kComDevicePatternVariable, QString::fromLatin1(c.pattern));
-        EXPECT_EQ(comPortDevicePath(c.port), QString::fromLatin1(c.path)) << c.pattern;
+        EXPECT_EQ(comPortDevicePath(c.port), QString::fromLatin1(c.path)) << c.pattern << " " << c.port;
     }
 }
 

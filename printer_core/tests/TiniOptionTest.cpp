@@ -85,6 +85,16 @@ TEST_F(Settings, MissingFileGivesDefaultsAndIsNotCreated) {
     EXPECT_FALSE(QFile::exists(iniPath()));
 }
 
+TEST_F(Settings, AFileThatNeverEndsGivesDefaultsAndSaysWhy) {
+    ASSERT_TRUE(QFile::link("/dev/zero", iniPath()));
+    const TiniOption ini(program());
+    expectDefaults(ini, "1", "5");
+    EXPECT_TRUE(ini.LoadRefusal().contains(iniPath())) << ini.LoadRefusal().toStdString();
+    EXPECT_TRUE(ini.LoadRefusal().contains(u("기본값"))) << ini.LoadRefusal().toStdString();
+    QFile::remove(iniPath());
+    EXPECT_TRUE(TiniOption(program()).LoadRefusal().isEmpty());
+}
+
 TEST_F(Settings, EmptyFileGivesDefaults) {
     writeIni("");
     expectDefaults(TiniOption(program()), "1", "5");
@@ -243,10 +253,14 @@ TEST_F(Settings, TextsEnclosedInQuotesReadBackExactly) {
     EXPECT_EQ(second.FConnectInfo.User_ID, "op");
 }
 
-TEST_F(Settings, ALineBreakInAnyTextWritesNothing) {
+// A line break would add keys; a character that code page 949 lacks would be
+// stored as '?', which silently changes a password.
+TEST_F(Settings, ALineBreakOrACharacterTheCodePageLacksInAnyTextWritesNothing) {
     const QString before = u("[CONNECTINFO]\r\nDB_PW=tiger\r\n[CONFIGINFO]\r\nSERIAL_NO=0001\r\n"
                              "[RFIDINFO]\r\nPOWER_LEVEL=12\r\n");
-    const QString pasted = "\r\n[RFIDINFO]\r\nPOWER_LEVEL=99";
+    const std::pair<QString, QString> inserts[] = {
+        {"\r\n[RFIDINFO]\r\nPOWER_LEVEL=99", u("줄바꿈")},
+        {QString(QChar(0x2028)) + "7", u("코드 페이지 949")}};
     const std::pair<QString RConnectInfo::*, const char*> connect[] = {
         {&RConnectInfo::DB_IP, "DB_IP"},     {&RConnectInfo::DB_PORT, "DB_PORT"},
         {&RConnectInfo::DB_SID, "DB_SID"},   {&RConnectInfo::DB_User, "DB_USER"},
@@ -255,26 +269,29 @@ TEST_F(Settings, ALineBreakInAnyTextWritesNothing) {
         {&RConfigInfo::Print_IP, "PRINT_IP"},         {&RConfigInfo::Print_Port, "PRINT_PORT"},
         {&RConfigInfo::Serial_No, "SERIAL_NO"},       {&RConfigInfo::Print_Log, "PRINT_LOG"},
         {&RConfigInfo::Print_TopLine, "PRINT_TOPLINE"}, {&RConfigInfo::Print_Speed, "PRINT_SPEED"}};
-    const auto expectRefused = [&](TiniOption& ini, const char* key) {
-        try {
-            ini.SaveToIniFile();
-            ADD_FAILURE() << "no error for " << key;
-        } catch (const EAppError& error) {
-            EXPECT_TRUE(error.message().contains(QLatin1String(key) + u(" 값"))) << error.message().toStdString();
+    for (const auto& [insert, problem] : inserts) {
+        const auto expectRefused = [&](TiniOption& ini, const char* key) {
+            try {
+                ini.SaveToIniFile();
+                ADD_FAILURE() << "no error for " << key;
+            } catch (const EAppError& error) {
+                EXPECT_TRUE(error.message().contains(QLatin1String(key) + u(" 값"))) << error.message().toStdString();
+                EXPECT_TRUE(error.message().contains(problem)) << error.message().toStdString();
+            }
+            EXPECT_EQ(readIni(), cp949::encode(before)) << key;
+        };
+        for (const auto& [field, key] : connect) {
+            writeIni(before);
+            TiniOption ini(program());
+            ini.FConnectInfo.*field = "0042" + insert;
+            expectRefused(ini, key);
         }
-        EXPECT_EQ(readIni(), cp949::encode(before)) << key;
-    };
-    for (const auto& [field, key] : connect) {
-        writeIni(before);
-        TiniOption ini(program());
-        ini.FConnectInfo.*field = "0042" + pasted;
-        expectRefused(ini, key);
-    }
-    for (const auto& [field, key] : config) {
-        writeIni(before);
-        TiniOption ini(program());
-        ini.FConfigInfo.*field = "5" + pasted;
-        expectRefused(ini, key);
+        for (const auto& [field, key] : config) {
+            writeIni(before);
+            TiniOption ini(program());
+            ini.FConfigInfo.*field = "5" + insert;
+            expectRefused(ini, key);
+        }
     }
 }
 

@@ -104,6 +104,11 @@ TEST_F(PrtFormatTest, SetupCommands) {
         {10, 0, 510, 40, 300, "{AX;+000,+000,+00|}{AY;+10,0|}{C|}{@003;+0000,0|}{D0510,0040,0300|}"},
         {123, 12345, 510, 940, 320, "{AX;+000,+000,+00|}{AY;+123,0|}{C|}{@003;+12345,0|}{D0510,0940,0320|}"},
         {-10, -9999, -5, 0, 10000, "{AX;+000,+000,+00|}{AY;-10,0|}{C|}{@003;-9999,0|}{D00-5,0000,10000|}"},
+        // CONFIG.INI may hold any int.
+        {std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), std::numeric_limits<int>::min(),
+         std::numeric_limits<int>::max(), std::numeric_limits<int>::min(),
+         "{AX;+000,+000,+00|}{AY;-2147483648,0|}{C|}{@003;+2147483647,0|}"
+         "{D-2147483648,2147483647,-2147483648|}"},
     };
     for (const auto& c : cases) {
         cfg().Print_Density = c.density;

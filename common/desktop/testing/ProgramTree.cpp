@@ -94,6 +94,29 @@ bool HoldsConnectionToPort(qint64 pid, quint16 port) {
     return false;
 }
 
+const EndlessFile kEndlessFiles[3] = {
+    {"FIFO", [](const QString& path) { ::mkfifo(QFile::encodeName(path).constData(), 0600); }},
+    {"link to /dev/zero", [](const QString& path) { QFile::link(QStringLiteral("/dev/zero"), path); }},
+    {"50 MB file",
+     [](const QString& path) {
+         QFile file(path);
+         if (file.open(QIODevice::WriteOnly))
+             file.resize(qint64(50) << 20);
+     }},
+};
+
+QString CoreFileLimits(qint64 pid) {
+    QFile limits(QStringLiteral("/proc/%1/limits").arg(pid));
+    if (!limits.open(QIODevice::ReadOnly))
+        return QString();
+    // "Max core file size        0        0        bytes"
+    for (const QString& line : QString::fromLatin1(limits.readAll()).split(u'\n')) {
+        if (line.startsWith(QLatin1String("Max core file size")))
+            return line.mid(18).simplified().section(u' ', 0, 1);
+    }
+    return QString();
+}
+
 bool WaitFor(const std::function<bool()>& condition, int ms) {
     QElapsedTimer timer;
     timer.start();

@@ -38,6 +38,18 @@ private:
     QString mSharedTemporaryFolder;
 };
 
+// Settings files that never end, each made at a path: a FIFO that nobody
+// writes, a link to /dev/zero and a sparse file of 50 MB.
+struct EndlessFile {
+    const char* kind;
+    void (*plant)(const QString& path);
+};
+extern const EndlessFile kEndlessFiles[3];
+
+// The soft and hard limit of process pid on the size of its core file, as
+// /proc shows them ("0 0" when it writes none).
+QString CoreFileLimits(qint64 pid);
+
 // Whether process pid holds an established TCP connection to port, such as
 // the database server's, as its own socket table in /proc shows. Unlike the
 // server's list of sessions, this never counts a session that another client

@@ -2,16 +2,23 @@
 #include "AppDialogs.h"
 #include "Errors.h"
 #include "NamedMutex.h"
+#include "ProcessProtection.h"
 #include "PrinterTestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <functional>
 #include <iostream>
 #include <stdexcept>
+#include <csignal>
+#include <sys/prctl.h>
+#include <sys/ptrace.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -152,4 +159,71 @@ TEST_F(SharedLockFolder, OneThatIsNotRightIsRefusedWithWhatIsWrong) {
         else
             QFile::remove(folder());
     }
+}
+
+namespace {
+
+// Runs check in a child process of its own and gives its exit code (-1 when
+// it did not end normally); a child may change its limits and identity freely.
+int inChildProcess(const std::function<int()>& check) {
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(check());
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Whether a process of the same user that started target (not an
+// administrator) can attach to it as a debugger does.
+int attachable(bool protectTarget) {
+    // As an ordinary user: the administrator may attach to anything.
+    if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)
+        return 3;
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return 3;
+    const pid_t target = ::fork();
+    if (target == 0) {
+        // Changing the user made this process non-dumpable; a started program is not.
+        ::prctl(PR_SET_DUMPABLE, 1, 0, 0, 0);
+        if (protectTarget)
+            KeepSecretsOutOfCoreDumps();
+        [[maybe_unused]] const auto written = ::write(ready[1], "x", 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char byte = 0;
+    [[maybe_unused]] const auto got = ::read(ready[0], &byte, 1);
+    const bool attached = ::ptrace(PTRACE_ATTACH, target, nullptr, nullptr) == 0;
+    ::kill(target, SIGKILL);
+    ::waitpid(target, nullptr, 0);
+    return attached ? 1 : 0;
+}
+
+} // namespace
+
+TEST(ProcessProtection, NoCoreDumpAndNoDebuggerWithoutAdministratorRights) {
+    const int checked = inChildProcess([] {
+        KeepSecretsOutOfCoreDumps();
+        rlimit core{};
+        if (::getrlimit(RLIMIT_CORE, &core) != 0 || core.rlim_cur != 0 || core.rlim_max != 0)
+            return 1;
+        if (::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0) != 0)
+            return 2;
+        // The process still reads its own entries, as the path rule does.
+        if (QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().isEmpty())
+            return 3;
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly) || status.readAll().isEmpty())
+            return 4;
+        return 0;
+    });
+    EXPECT_EQ(checked, 0) << "1: core limit, 2: still dumpable, 3 and 4: own /proc entries unreadable";
+
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the attach check changes the user, which needs the administrator";
+    // Without the protection the attach works, so its refusal below is the protection's.
+    ASSERT_EQ(inChildProcess([] { return attachable(false); }), 1);
+    EXPECT_EQ(inChildProcess([] { return attachable(true); }), 0);
 }

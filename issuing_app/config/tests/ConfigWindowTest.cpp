@@ -400,6 +400,26 @@ TEST_F(ConfigWindow, AFileThatCannotBeWrittenReachesTheErrorBox) {
     EXPECT_EQ(gIni->FConfigInfo.Serial_No, "0099");
 }
 
+TEST_F(ConfigWindow, ACharacterTheCodePageLacksIsRefusedNamingItsKey) {
+    const std::tuple<QLineEdit* TFConfig::*, QString, const char*> cases[] = {
+        {&TFConfig::Ed_DB_PW, "tiger" + QString(QChar(0x2028)), "[CONNECTINFO] DB_PW 값"},
+        {&TFConfig::Ed_Print_TopLine, u("물자사랑 café"), "[CONFIGINFO] PRINT_TOPLINE 값"}};
+    for (const auto& [edit, text, named] : cases) {
+        writeIni(sampleIni());
+        clearBoxes();
+        TFConfig& w = open();
+        type(w.*edit, text);
+        w.Btn_Save->click();
+        const QStringList shown = boxes();
+        ASSERT_EQ(shown.size(), 1) << named;
+        EXPECT_TRUE(shown[0].startsWith("error\tRFID\t" + iniPath())) << shown[0].toStdString();
+        EXPECT_TRUE(shown[0].contains(u(named))) << shown[0].toStdString();
+        EXPECT_TRUE(shown[0].contains(u("코드 페이지 949"))) << shown[0].toStdString();
+        EXPECT_FALSE(shown[0].contains(text));
+        EXPECT_EQ(iniBytes(), cp949::encode(sampleIni())) << named;
+    }
+}
+
 TEST_F(ConfigWindow, PastedTextsReachNoOtherKeyAndReadBackAsSaved) {
     const QString nul(QChar(u'\0'));
     const QString pastes[] = {"0042\r\n[RFIDINFO]\r\nPOWER_LEVEL=99",

@@ -165,3 +165,21 @@ TEST(ProgramStart, MovesTheUpdaterIntoTheProgramFolder) {
     EXPECT_EQ(moved.readAll(), "new updater");
     EXPECT_EQ(endProgram(*process), 0);
 }
+
+TEST(ProgramStart, ASettingsFileThatNeverEndsIsToldAndTheStartGoesOnWithDefaults) {
+    for (const auto& endless : rfid::testdb::kEndlessFiles) {
+        ProgramTree tree;
+        endless.plant(tree.ExeDir() + "CONFIG.INI");
+        auto process = tree.Start({"QEL"});
+        // Told first; then the empty connection settings fail twice, as without a file.
+        ASSERT_TRUE(WaitFor([&] { return tree.Messages().size() >= 3; }))
+            << endless.kind << ": " << tree.Messages().join('\n').toStdString();
+        const QStringList messages = tree.Messages();
+        EXPECT_TRUE(messages[0].startsWith("notice\tRFID\t설정 파일 " + tree.ExeDir() + "CONFIG.INI"))
+            << messages[0].toStdString();
+        EXPECT_TRUE(messages[1].startsWith("error\tRFID\t")) << messages[1].toStdString();
+        // The password never reaches a core file.
+        EXPECT_EQ(rfid::testdb::CoreFileLimits(process->processId()), "0 0");
+        EXPECT_EQ(endProgram(*process), 0);
+    }
+}
