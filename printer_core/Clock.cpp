@@ -1,7 +1,6 @@
 #include "Clock.h"
 
 #include <QThread>
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -27,10 +26,6 @@ int scaledMs(int prescribedMs) {
     if (prescribedMs <= 0)
         return 0;
     return static_cast<int>(std::lround(prescribedMs * scale()));
-}
-
-int timeoutMs(int prescribedMs) {
-    return std::max(scaledMs(prescribedMs), std::min(prescribedMs, kShortestTimeoutMs));
 }
 
 void sleepMs(int prescribedMs) {

@@ -84,7 +84,7 @@ TComObj::SendOutcome TComObj::Transmit(const QByteArray& bytes) {
             waits = 0;
             // A byte the port did not take ends the send: the rest would
             // reach the printer out of order.
-            if (FComDevice->writeByte(bytes[next], rfid::clock::timeoutMs(kWriteTimeoutMs)) != 1)
+            if (FComDevice->writeByte(bytes[next], kWriteTimeoutMs) != 1)
                 return SendOutcome::LengthMismatch;
             ++next;
         } else if (waits < kMaxLineWaits) {
@@ -101,7 +101,7 @@ TComObj::SendOutcome TComObj::Transmit(const QByteArray& bytes) {
 
 QString TComObj::ReadReply() {
     rfid::clock::sleepMs(kPauseBeforeReadMs);
-    return decodeReplyBytes(FComDevice->read(kReplyLength, rfid::clock::timeoutMs(kReadTimeoutMs)));
+    return decodeReplyBytes(FComDevice->read(kReplyLength, kReadTimeoutMs));
 }
 
 int TComObj::SendDevice(const QByteArray& bytes) {

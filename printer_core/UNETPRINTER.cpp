@@ -38,7 +38,7 @@ TNetObj::~TNetObj() {
         return;
     FNetDevice->disconnectFromHost();
     if (FNetDevice->state() != QAbstractSocket::UnconnectedState &&
-        !FNetDevice->waitForDisconnected(rfid::clock::timeoutMs(kConnectTimeoutMs)))
+        !FNetDevice->waitForDisconnected(kConnectTimeoutMs))
         FNetDevice->abort();
     FNetDevice.reset();
 }
@@ -47,7 +47,7 @@ bool TNetObj::PingTest(const QString& host) {
     FPingComp = &pinger();
     bool answered = false;
     for (int attempt = 0; attempt < kPingAttempts && !answered; ++attempt)
-        answered = FPingComp->echo(host, rfid::clock::timeoutMs(kPingTimeoutMs));
+        answered = FPingComp->echo(host, kPingTimeoutMs);
     FPingComp = nullptr;
     return answered;
 }
@@ -59,7 +59,7 @@ void TNetObj::Connect(const QString& host, const QString& portText) {
     FNetDevice = std::make_unique<QTcpSocket>();
     FNetDevice->setReadBufferSize(kMaxReplyBytes);
     FNetDevice->connectToHost(host, static_cast<quint16>(port));
-    if (!FNetDevice->waitForConnected(rfid::clock::timeoutMs(kConnectTimeoutMs)))
+    if (!FNetDevice->waitForConnected(kConnectTimeoutMs))
         throw EAppError(FNetDevice->errorString());
 }
 
@@ -87,7 +87,7 @@ int TNetObj::InitDevice() {
 
 QString TNetObj::ReadLine() {
     QTcpSocket& socket = *FNetDevice;
-    const QDeadlineTimer deadline(rfid::clock::timeoutMs(kReadTimeoutMs));
+    const QDeadlineTimer deadline(kReadTimeoutMs);
     while (!socket.canReadLine()) {
         if (socket.bytesAvailable() >= kMaxReplyBytes) {
             // Taken as no reply at all, which the status checks count as invalid.
@@ -117,7 +117,7 @@ QString TNetObj::WriteAndReadLine(const QByteArray& bytes) {
     if (socket.write(bytes) != bytes.size())
         throw EAppError(socket.errorString());
     while (socket.bytesToWrite() > 0) {
-        if (!socket.waitForBytesWritten(rfid::clock::timeoutMs(kReadTimeoutMs)))
+        if (!socket.waitForBytesWritten(kReadTimeoutMs))
             throw EAppError(socket.errorString());
     }
     mAllWritten = true;

@@ -1,6 +1,5 @@
 #include "Uusbdriver.h"
 
-#include "Clock.h"
 #include "CodePage.h"
 #include "CoreUi.h"
 #include "Errors.h"
@@ -66,7 +65,7 @@ QString exchangeForReply(const QString& iTxt, int count) {
     if (!session.isOpen())
         return failReplyText(PRT_OPEN_FAIL);
     QString reply;
-    procUsb_SendReceive(command, count, rfid::clock::timeoutMs(kReadTimeoutMs), reply);
+    procUsb_SendReceive(command, count, kReadTimeoutMs, reply);
     return reply;
 }
 
@@ -145,7 +144,7 @@ qsizetype funUsb_WriteBuf(const QByteArray& bytes, int timeoutMs) {
 }
 
 bool funUsb_SendCmd(const QByteArray& command) {
-    return funUsb_WriteBuf(command, rfid::clock::timeoutMs(kWriteTimeoutMs)) == command.size();
+    return funUsb_WriteBuf(command, kWriteTimeoutMs) == command.size();
 }
 
 void procUsb_ReadReply(int count, int timeoutMs, QString& reply) {
@@ -213,7 +212,7 @@ int UsbOutPutPrintEx(const QString& iTxt, int iRow) {
     UsbSession session;
     if (!session.isOpen())
         return PRT_OPEN_FAIL;
-    return funUsb_SendReadRecords(command, iRow, kRecordsReplyBytes, rfid::clock::timeoutMs(kReadTimeoutMs));
+    return funUsb_SendReadRecords(command, iRow, kRecordsReplyBytes, kReadTimeoutMs);
 }
 
 QString UsbOutPutStatusCheckEx(const QString& iTxt) {

@@ -1,6 +1,5 @@
 #include "XlsReader.h"
 
-#include "Clock.h"
 #include "SheetLimits.h"
 #include "SheetValues.h"
 #include "UsedRange.h"
@@ -25,8 +24,7 @@ namespace {
 constexpr rlim_t kMemoryBytes = rlim_t(1) << 30;
 constexpr rlim_t kProcessorSeconds = 30;
 constexpr rlim_t kOpenFiles = 32;
-// How long the reader may take in all, and how much it may answer.
-constexpr int kReadTimeoutMs = 60000;
+// How much the reader may answer.
 constexpr qsizetype kMaxAnswerBytes = qsizetype(512) << 20;
 constexpr quint32 kMaxTextBytes = 1 << 20;
 // Of what the reader writes to its standard error, the end is kept: its
@@ -36,6 +34,11 @@ constexpr qsizetype kErrorTailBytes = 4096;
 QString& ReaderProgram() {
     static QString program;
     return program;
+}
+
+int& ReaderTimeoutMs() {
+    static int timeoutMs = kXlsCellReaderTimeoutMs;
+    return timeoutMs;
 }
 
 [[noreturn]] void Fail(const QString& path, const QString& reason) {
@@ -78,7 +81,7 @@ QByteArray RunReader(const QString& path) {
         Fail(path, QStringLiteral("읽기 프로그램 %1을(를) 시작할 수 없습니다: %2")
                        .arg(reader.program(), reader.errorString()));
 
-    const QDeadlineTimer deadline(rfid::clock::timeoutMs(kReadTimeoutMs));
+    const QDeadlineTimer deadline(ReaderTimeoutMs());
     QByteArray answer;
     auto stop = [&](const QString& reason) {
         reader.kill();
@@ -182,8 +185,9 @@ private:
 
 } // namespace
 
-void SetXlsCellReaderProgram(const QString& program) {
+void SetXlsCellReaderProgram(const QString& program, int timeoutMs) {
     ReaderProgram() = program;
+    ReaderTimeoutMs() = timeoutMs;
 }
 
 SheetTable ReadXls(const QString& path) {

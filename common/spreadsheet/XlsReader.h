@@ -15,5 +15,8 @@
 // the reader program fails, stops, runs too long or answers too much.
 SheetTable ReadXls(const QString& path);
 
-// The reader program to run; tests point it elsewhere.
-void SetXlsCellReaderProgram(const QString& program);
+// How long the reader may take in all.
+inline constexpr int kXlsCellReaderTimeoutMs = 60000;
+
+// The reader program to run and how long it may take; tests point it elsewhere.
+void SetXlsCellReaderProgram(const QString& program, int timeoutMs = kXlsCellReaderTimeoutMs);

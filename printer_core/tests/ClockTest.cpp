@@ -26,9 +26,6 @@ TEST(Clock, ScaledWaits) {
     EXPECT_EQ(rfid::clock::scaledMs(5000), std::lround(5000 * factor));
     EXPECT_EQ(rfid::clock::scaledMs(0), 0);
     EXPECT_EQ(rfid::clock::scaledMs(-200), 0);
-    // Time-outs keep a floor so an answer that comes at once is still read.
-    EXPECT_EQ(rfid::clock::timeoutMs(5000), std::max<long>(std::lround(5000 * factor), 50));
-    EXPECT_EQ(rfid::clock::timeoutMs(20), std::max<long>(std::lround(20 * factor), 20));
 
     QElapsedTimer timer;
     timer.start();

@@ -569,13 +569,16 @@ struct ReaderCase {
     const char* name;
     QByteArray script;
     QString reason;
+    // The reader's time limit: only a reader that never answers meets it, so
+    // it needs no more than a moment, and the others the whole limit.
+    int timeoutMs = kXlsCellReaderTimeoutMs;
 };
 
 TEST_F(SpreadsheetFiles, AReaderProgramThatFailsOrMisbehavesEndsInAnErrorHere) {
     const QString workbook = WriteBytes("list.xls", MakeXlsWorkbook({{"s", {{0, 0, QString("x")}}}}));
     const ReaderCase cases[] = {
         {"crashes", "kill -SEGV $$", "읽기 프로그램이 비정상적으로 끝났습니다"},
-        {"hangs", "exec sleep 30", "읽기 프로그램이 너무 오래 걸립니다"},
+        {"hangs", "exec sleep 30", "읽기 프로그램이 너무 오래 걸립니다", 500},
         {"refuses", "echo '손상된 통합 문서입니다 (오류 -20)' >&2; exit 1",
          "손상된 통합 문서입니다 (오류 -20)"},
         {"refuses after other output", "echo 'a warning' >&2; echo '엑셀 통합 문서가 아닙니다' >&2; exit 1",
@@ -597,7 +600,7 @@ TEST_F(SpreadsheetFiles, AReaderProgramThatFailsOrMisbehavesEndsInAnErrorHere) {
          "잘못된 숫자 -inf"},
     };
     for (const ReaderCase& c : cases) {
-        SetXlsCellReaderProgram(ReaderScript(Path(QString("%1.sh").arg(c.name)), c.script));
+        SetXlsCellReaderProgram(ReaderScript(Path(QString("%1.sh").arg(c.name)), c.script), c.timeoutMs);
         try {
             ReadXls(workbook);
             ADD_FAILURE() << c.name << ": read";

@@ -175,15 +175,16 @@ TEST_F(PrinterSim, ClosesTheConnectionWhenScripted) {
 }
 
 TEST_F(PrinterSim, ScalesScriptedDelaysByTheClockSetting) {
-    // 1000 ms at RFID_CLOCK_SCALE 0.1.
-    ASSERT_TRUE(start("status delay=1000 02\n"));
+    // 10 s at RFID_CLOCK_SCALE 0.1: a second, and far less than ten however
+    // busy the machine.
+    ASSERT_TRUE(start("status delay=10000 02\n"));
     TcpHost& host = tcp();
     QElapsedTimer timer;
     timer.start();
     host.send("{WS|}");
-    EXPECT_EQ(host.readLine(3000), record(2) + "\r\n");
-    EXPECT_GE(timer.elapsed(), 90);
-    EXPECT_LT(timer.elapsed(), 900);
+    EXPECT_EQ(host.readLine(15000), record(2) + "\r\n");
+    EXPECT_GE(timer.elapsed(), 1000);
+    EXPECT_LT(timer.elapsed(), 10000);
 }
 
 TEST_F(PrinterSim, AnswersCommandsAfterTheQuietGap) {
@@ -253,11 +254,13 @@ TEST_F(PrinterSim, UsbRepliesStartAtTheFirstSohByte) {
     usb.send("{WS|}");
     EXPECT_EQ(usb.read(15), QByteArray(2, '\0') + record(0));
     usb.send(kJob);
-    EXPECT_EQ(usb.read(256, 300), record(60) + record(61) + record(0));
+    EXPECT_EQ(usb.read(3 * 13), record(60) + record(61) + record(0));
 }
 
 TEST_F(PrinterSim, RepliesTheHostDidNotReadAreGoneAtTheNextOpen) {
-    ASSERT_TRUE(start("usb print 41,0005\nusb status delay=2000 02\n"));
+    // The late reply comes 2 s after its request at RFID_CLOCK_SCALE 0.1,
+    // long after the host gave up however busy the machine.
+    ASSERT_TRUE(start("usb print 41,0005\nusb status delay=20000 02\n"));
     {
         // A reply that the host never reads.
         DeviceHost usb(printer.usbPath());
@@ -272,7 +275,7 @@ TEST_F(PrinterSim, RepliesTheHostDidNotReadAreGoneAtTheNextOpen) {
         usb.send("{WS|}");
         EXPECT_EQ(usb.read(13, 50), QByteArray());
     }
-    ASSERT_TRUE(printer.waitForEvents("lost", 1, "usb"));
+    ASSERT_TRUE(printer.waitForEvents("lost", 1, "usb", 15000));
     DeviceHost usb(printer.usbPath());
     usb.send("{WS|}");
     EXPECT_EQ(usb.read(13), record(0));
