@@ -17,6 +17,9 @@ namespace {
 
 // Title bars are lower than this.
 constexpr int kTitleBarReach = 48;
+// The window manager activates and draws in its own time, which on a busy
+// machine can be long; only a test that fails waits this out.
+constexpr int kWindowWaitMs = 30000;
 
 // The strip of the screen just above window's client area, where the window
 // manager draws its title bar. (Qt may learn the frame's size late, so the
@@ -56,6 +59,22 @@ bool contains(const QImage& image, const QImage& part) {
     return false;
 }
 
+// The title bar once the window manager has stopped drawing it: the same in
+// two pictures a moment apart.
+QImage settledTitleBar(const QWidget& window) {
+    QImage last = titleBarOf(window);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            QTest::qWait(100);
+            const QImage now = titleBarOf(window);
+            const bool same = now == last;
+            last = now;
+            return same;
+        },
+        kWindowWaitMs));
+    return last;
+}
+
 // The title as the window manager draws it on a window wide enough for any
 // title: the part of the title bar that goes when the title is taken away.
 QImage wholeTitle(const QString& title) {
@@ -63,12 +82,11 @@ QImage wholeTitle(const QString& title) {
     wide.setWindowTitle(title);
     wide.resize(900, 120);
     wide.show();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&wide));
-    QTest::qWait(300);
-    const QImage withTitle = titleBarOf(wide);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&wide, kWindowWaitMs));
+    const QImage withTitle = settledTitleBar(wide);
     wide.setWindowTitle(QStringLiteral(" "));
-    QTest::qWait(300);
-    const QImage without = titleBarOf(wide);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return titleBarOf(wide) != withTitle; }, kWindowWaitMs));
+    const QImage without = settledTitleBar(wide);
     const QRect text = differenceOf(withTitle, without);
     return text.isEmpty() ? QImage() : withTitle.copy(text);
 }
@@ -87,8 +105,11 @@ TEST_F(BoxUnderWindowManager, ShowsItsWholeTitle) {
         for (QWidget* parent : {static_cast<QWidget*>(&config), static_cast<QWidget*>(nullptr)}) {
             const ShownBox box = ShowMessageBox([&] { rfid::ui::ShowMessage(u("저장 되었습니다."), parent); },
                                                 [&](QMessageBox* shown) {
-                                                    EXPECT_TRUE(QTest::qWaitForWindowActive(shown));
-                                                    QTest::qWait(300);
+                                                    EXPECT_TRUE(QTest::qWaitForWindowActive(shown, kWindowWaitMs));
+                                                    // Failing here shows in the check below.
+                                                    (void)QTest::qWaitFor(
+                                                        [&] { return contains(titleBarOf(*shown), expected); },
+                                                        kWindowWaitMs);
                                                     saveWithFrame(*shown, QStringLiteral("%1-box-x11%2.png")
                                                                               .arg(title, parent ? "-config" : ""));
                                                     return titleBarOf(*shown);
@@ -104,8 +125,14 @@ TEST_F(BoxUnderWindowManager, LooksTheSameFromTheConfigurationWindow) {
     const RealMessageBoxes real;
     writeIni(sampleIni());
     TFConfig& config = open();
+    // Each picture is taken once the window manager has made the box active:
+    // an inactive box draws its default button otherwise.
     const auto show = [&](QWidget* parent) {
-        return ShowMessageBox([&] { rfid::ui::ShowErrorBox(u("RFID 환경을 설정하였습니다."), parent); });
+        return ShowMessageBox([&] { rfid::ui::ShowErrorBox(u("RFID 환경을 설정하였습니다."), parent); },
+                              [](QMessageBox* shown) {
+                                  EXPECT_TRUE(QTest::qWaitForWindowActive(shown, kWindowWaitMs));
+                                  return QImage();
+                              });
     };
     const ShownBox fromConfig = show(&config);
     const ShownBox alone = show(nullptr);
