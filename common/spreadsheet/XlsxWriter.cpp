@@ -14,12 +14,38 @@
 namespace {
 
 [[noreturn]] void Fail(const QString& path, const QString& reason) {
-    throw ESpreadsheetError(QStringLiteral("Cannot save the workbook %1 (%2)").arg(path, reason));
+    throw ESpreadsheetError(QStringLiteral("통합 문서를 저장할 수 없습니다: %1 (%2)").arg(path, reason));
+}
+
+// libxlsxwriter's reasons, in the operator's words.
+QString WriterProblem(lxw_error error) {
+    switch (error) {
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+        return QStringLiteral("메모리가 부족합니다");
+    case LXW_ERROR_CREATING_XLSX_FILE:
+        return QStringLiteral("파일을 만들 수 없습니다");
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_READING_TMPFILE:
+        return QStringLiteral("임시 파일을 쓰거나 읽을 수 없습니다");
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_PARAMETER_ERROR:
+    case LXW_ERROR_ZIP_BAD_ZIP_FILE:
+    case LXW_ERROR_ZIP_INTERNAL_ERROR:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+        return QStringLiteral("zip 압축 파일을 쓸 수 없습니다");
+    case LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED:
+        return QStringLiteral("셀 텍스트가 엑셀의 한도인 32,767자를 넘습니다");
+    case LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE:
+        return QStringLiteral("시트 밖의 셀");
+    default:
+        return QStringLiteral("쓰기 오류 %1").arg(int(error));
+    }
 }
 
 void Check(const QString& path, lxw_error error) {
     if (error != LXW_NO_ERROR)
-        Fail(path, QString::fromUtf8(lxw_strerror(error)));
+        Fail(path, WriterProblem(error));
 }
 
 // The "_xHHHH_" escape of a character would be read as that character, and
@@ -43,11 +69,11 @@ public:
     StagedWorkbook(const QString& stagingPath, const QString& targetPath) : mTarget(targetPath) {
         mBook = workbook_new(QFile::encodeName(stagingPath).constData());
         if (!mBook)
-            Fail(mTarget, QStringLiteral("cannot create the workbook"));
+            Fail(mTarget, QStringLiteral("통합 문서를 만들 수 없습니다"));
         mSheet = workbook_add_worksheet(mBook, nullptr);
         if (!mSheet) {
             workbook_close(mBook);
-            Fail(mTarget, QStringLiteral("cannot add a sheet"));
+            Fail(mTarget, QStringLiteral("시트를 추가할 수 없습니다"));
         }
     }
     // A workbook that failed part-way is closed here; its file is thrown away.

@@ -343,7 +343,7 @@ TEST_F(SpreadsheetFiles, AFailedSaveLeavesAnExistingWorkbookByteForByte) {
         WriteXlsx(path, table);
         ADD_FAILURE() << "a cell of 40,000 characters was saved";
     } catch (const ESpreadsheetError& e) {
-        EXPECT_TRUE(e.message().contains("String exceeds Excel's limit of 32,767 characters."))
+        EXPECT_TRUE(e.message().contains("셀 텍스트가 엑셀의 한도인 32,767자를 넘습니다"))
             << e.message().toStdString();
         EXPECT_TRUE(e.message().contains(path));
     }

@@ -388,7 +388,7 @@ TEST_F(MainSpreadsheet, ASaveThatFailsPartWayLeavesTheExistingWorkbookAsItWas) {
     const QStringList b = boxes();
     ASSERT_EQ(b.size(), 2) << b.join("\n").toStdString();
     EXPECT_TRUE(b[1].startsWith("error\tRFID\t")) << b[1].toStdString();
-    EXPECT_TRUE(b[1].contains("String exceeds Excel's limit of 32,767 characters.")) << b[1].toStdString();
+    EXPECT_TRUE(b[1].contains("셀 텍스트가 엑셀의 한도인 32,767자를 넘습니다")) << b[1].toStdString();
     EXPECT_EQ(Bytes(path), before);
 }
 
