@@ -4,23 +4,30 @@
 // 1 for an absent text or one whose first byte is the terminator, else 0.
 int IsEmptyStr(const char* text);
 
+// Texts are bytes of code page 949, where a double-byte character is a lead
+// byte of 0x81 to 0xFE followed by a trail byte ("A" to "Z", "a" to "z", 0x81 to
+// 0xFE). A printer reading such text takes any byte above 0x80 for a lead byte,
+// so a byte above 0x80 that starts no double-byte character would swallow the
+// byte after it, perhaps the frame of its command.
+
+// Whether the two bytes form one double-byte character of code page 949.
+bool IsDoubleByteChar(unsigned char lead, unsigned char trail);
+
 // 1 when a text may go to the printer unconverted inside a command: it holds
-// no frame character ("{", "|", "}") and no control character (below 0x20, and
-// DEL), so it can neither end its command nor start another; also 1 for an
-// absent text. Else 0.
+// no frame character ("{", "|", "}"), no control character (below 0x20, and
+// DEL) and no byte above 0x7F outside a double-byte character, so it can
+// neither end its command nor start another; also 1 for an absent text. Else 0.
 int IsFrameSafeStr(const char* text);
 
 // Converts a field text to the printer's two-byte font codes: each byte of
-// 0x80 or less becomes 0xC9 and (byte + 0x81) modulo 256; a byte above 0x80
-// starts a double-byte character, which is copied as it is. DEL (0x7F), whose
-// code would be 0xC9 0x00, ends the text: the converted text is zero-terminated,
-// and a lead byte whose second byte is the terminator must never reach the
-// printer. For the same reason a lead byte with no second byte before the
-// terminator is dropped, so that it cannot swallow the byte that follows the
-// field. No terminator is written: the caller clears the buffer. Gives the
-// text's length in bytes; kTextRefused (nothing written) when the converted
-// bytes and a terminator would not fit into `capacity`; 0 and nothing written
-// for an absent text or buffer.
+// 0x80 or less becomes 0xC9 and (byte + 0x81) modulo 256; a double-byte
+// character is copied as it is. DEL (0x7F), whose code would be 0xC9 0x00,
+// ends the text: the converted text is zero-terminated. No terminator is
+// written: the caller clears the buffer. Gives the text's length in bytes;
+// kTextRefused (nothing written) for a text with a byte above 0x80 that starts
+// no double-byte character (a lone lead byte at the end included), or when the
+// converted bytes and a terminator would not fit into `capacity`; 0 and
+// nothing written for an absent text or buffer.
 int ToDoubleByteStr(const char* text, char* out, int capacity);
 
 // The decimal number at the start of a text, as the host's and the dialog's

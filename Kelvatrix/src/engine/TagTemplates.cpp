@@ -266,9 +266,12 @@ int MakeIssueCommand(CIssueList& list, const SETUP_FORM& form) {
 
 std::string TransformPassword(std::string_view password) {
     std::string transformed(password);
-    for (char& c : transformed) {
-        if (c >= 'G' && c <= 'Y') {
-            c = '0';
+    for (size_t i = 0; i < transformed.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(transformed[i]);
+        if (i + 1 < transformed.size() && IsDoubleByteChar(byte, static_cast<unsigned char>(transformed[i + 1]))) {
+            ++i; // a trail byte is half a character, not a letter
+        } else if (byte >= 'G' && byte <= 'Y') {
+            transformed[i] = '0';
         }
     }
     return transformed;

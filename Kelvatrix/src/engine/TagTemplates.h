@@ -29,7 +29,8 @@ int MakeRFIDCommand(CRFIDList& list, const char* szTagPC, const char* szTagEPC, 
                     const char* szPassWord, int lockFlag);
 
 // The password as the EPC write carries it: every upper-case letter from G to Y
-// becomes "0", everything else stays.
+// becomes "0", everything else stays (a double-byte character too, whose
+// trail byte may look like such a letter).
 std::string TransformPassword(std::string_view password);
 
 // The texts a host passes for one tag's layout. An absent text leaves its field

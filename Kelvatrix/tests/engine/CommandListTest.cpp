@@ -4,10 +4,47 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
+#include <cstdlib>
+#include <iterator>
+#include <new>
 
 #include <string>
 #include <vector>
+
+namespace {
+
+// Heap blocks that the program holds, counted by the global operators below.
+std::atomic<long> g_liveBlocks{0};
+
+} // namespace
+
+void* operator new(std::size_t size) {
+    if (void* block = std::malloc(size == 0 ? 1 : size)) {
+        ++g_liveBlocks;
+        return block;
+    }
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+void operator delete(void* block) noexcept {
+    if (block) {
+        --g_liveBlocks;
+        std::free(block);
+    }
+}
+void operator delete[](void* block) noexcept {
+    operator delete(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+    operator delete(block);
+}
+void operator delete[](void* block, std::size_t) noexcept {
+    operator delete(block);
+}
 
 namespace {
 
@@ -181,15 +218,27 @@ TEST(TagCommandTest, TotalStringRefusesWhatWouldNotFitWithItsTerminator) {
 }
 
 TEST(TagCommandTest, DeletingThroughAnyBaseDestroysTheWholeSet) {
-    CTagCommand* tags[4] = {new CTagCommand, new CTagCommand, new CTagCommand, new CTagCommand};
-    for (CTagCommand* tag : tags) {
-        tag->FormatList().AddCommand("f");
-        tag->IssueList().AddCommand("i");
+    using Deleter = void (*)(CTagCommand*);
+    const Deleter deleters[] = {
+        [](CTagCommand* tags) { delete static_cast<CFormatList*>(tags); },
+        [](CTagCommand* tags) { delete static_cast<CRFIDList*>(tags); },
+        [](CTagCommand* tags) { delete static_cast<CDataList*>(tags); },
+        [](CTagCommand* tags) { delete static_cast<CIssueList*>(tags); },
+    };
+    // Texts longer than a string keeps inside itself, so each is a heap block.
+    const std::string text(64, 'x');
+    for (size_t base = 0; base < std::size(deleters); ++base) {
+        const long before = g_liveBlocks;
+        auto* tags = new CTagCommand;
+        tags->FormatList().AddCommand(text.c_str());
+        tags->RFIDList().AddCommand(text.c_str());
+        tags->DataList().AddCommand(text.c_str());
+        tags->IssueList().AddCommand(text.c_str());
+        ASSERT_GE(g_liveBlocks - before, 9) << "the set, and a list node and a text in each list";
+        deleters[base](tags);
+        EXPECT_EQ(g_liveBlocks - before, 0) << "deleted through base " << base
+                                            << ": every list's texts and the set itself are freed";
     }
-    delete static_cast<CFormatList*>(tags[0]);
-    delete static_cast<CRFIDList*>(tags[1]);
-    delete static_cast<CDataList*>(tags[2]);
-    delete static_cast<CIssueList*>(tags[3]);
 }
 
 TEST(IsEmptyStrTest, AbsentAndEmptyAreEmptyASpaceIsNot) {
@@ -208,6 +257,21 @@ TEST(LeadingDigitsTest, OnlyDigitsAtTheVeryStartCount) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(LeadingDigits(c.text), c.value) << (c.text ? c.text : "(absent)");
+    }
+}
+
+TEST(IsFrameSafeStrTest, OnlyPrintableBytesAndWholeDoubleByteCharactersAreSafe) {
+    struct Case {
+        const char* text;
+        int safe;
+    } const cases[] = {
+        {nullptr, 1},      {"", 1},           {"A1 -=.", 1},    {"\xB0\xA1", 1},   {"\x81\x41\xFE\x7A", 1},
+        {"{", 0},          {"|", 0},          {"}", 0},         {"\x01", 0},       {"\x1F", 0},
+        {"\x7F", 0},       {"\x80", 0},       {"A\xFF", 0},     {"\xB0", 0},       {"\xB0{", 0},
+        {"\xB0|}", 0},     {"\xB0\r", 0},     {"\xB0\x7F", 0},  {"\xB0\x80", 0},   {"\xFF\xA1", 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsFrameSafeStr(c.text), c.safe) << ::testing::PrintToString(c.text ? c.text : "(absent)");
     }
 }
 
@@ -244,8 +308,16 @@ INSTANTIATE_TEST_SUITE_P(
                                      "CDEF",
                                      "\xC9\xC2\xC9\xC3", 7},
                       DoubleByteCase{"OnlyDelete", "\x7F", "", 1},
-                      DoubleByteCase{"LoneLeadByteAtEndIsDropped", "A\xB0", "\xC9\xC2", 2},
-                      DoubleByteCase{"OnlyALoneLeadByte", "\xB0", "", 1}),
+                      // A byte above 0x80 that starts no code page 949
+                      // character would swallow the byte after it on the
+                      // printer: the whole text is refused.
+                      DoubleByteCase{"LoneLeadByteAtEndIsRefused", "A\xB0", "", kTextRefused},
+                      DoubleByteCase{"OnlyALoneLeadByte", "\xB0", "", kTextRefused},
+                      DoubleByteCase{"ByteFFLeadsNothing", "\xFF\xA1", "", kTextRefused},
+                      DoubleByteCase{"LeadByteBeforeAFrameCharacter", "\xB0{", "", kTextRefused},
+                      DoubleByteCase{"LeadByteBeforeAControlCharacter", "\xB0\r", "", kTextRefused},
+                      DoubleByteCase{"LeadByteBeforeDelete", "\xB0\x7F", "", kTextRefused},
+                      DoubleByteCase{"LetterTrailBytes", "\x81\x5A\xA1\x61", "\x81\x5A\xA1\x61", 4}),
     [](const ::testing::TestParamInfo<DoubleByteCase>& info) { return std::string(info.param.name); });
 
 TEST(ToDoubleByteStrLimitTest, RefusesWhatWouldNotFitWithATerminator) {
@@ -259,7 +331,7 @@ TEST(ToDoubleByteStrLimitTest, RefusesWhatWouldNotFitWithATerminator) {
         {std::string(2048, 'a'), 4096, kTextRefused}, // 4096 bytes, no room left
         {std::string(3, 'a'), 7, 3},                  // 6 bytes and the terminator
         {std::string(3, 'a'), 6, kTextRefused},
-        {"ab\xB0", 5, 3},                            // the dropped lead byte needs no room
+        {"ab\xB0", 64, kTextRefused},                // a lone lead byte, however much room
         {"a\x7F" + std::string(3000, 'a'), 3, 3002}, // nor what follows a DEL
         {"\xB0\xA1\xB0\xA1", 4, kTextRefused},
     };

@@ -149,6 +149,9 @@ TEST(TransformPasswordTest, OnlyUpperCaseGToYBecomeZero) {
     EXPECT_EQ(TransformPassword("Zabcghxyz-_ "), "Zabcghxyz-_ ");
     EXPECT_EQ(TransformPassword("\xB0\xA1G"), "\xB0\xA1"
                                               "0");
+    // A double-byte character whose trail byte is "G" to "Y" stays whole.
+    EXPECT_EQ(TransformPassword("\x81GA\x81YG"), "\x81GA\x81Y0");
+    EXPECT_EQ(TransformPassword("\x81"), "\x81");
     EXPECT_EQ(TransformPassword(""), "");
 }
 
