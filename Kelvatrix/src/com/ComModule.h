@@ -38,9 +38,14 @@ public:
 };
 
 // Holds one interface pointer and releases it.
+//
+// A method that runs a message loop (a modal dialog, a property frame) holds
+// one to its own object for its whole run: the host may release its last
+// reference from inside that loop, and the object must outlive the method.
 template <typename T> class CComRef {
 public:
     CComRef() = default;
+    explicit CComRef(T* p) { Reset(p); }
     CComRef(const CComRef&) = delete;
     CComRef& operator=(const CComRef&) = delete;
     ~CComRef() { Reset(); }

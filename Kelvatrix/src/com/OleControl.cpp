@@ -293,6 +293,7 @@ STDMETHODIMP COleControl::Invoke(DISPID dispIdMember, REFIID riid, LCID, WORD wF
     if (pVarResult) {
         VariantInit(pVarResult);
     }
+    const CComRef<IUnknown> keepAlive(Unknown());
     return InvokeMethod(dispIdMember, wFlags, pDispParams, pVarResult, puArgErr);
 }
 
@@ -353,6 +354,7 @@ STDMETHODIMP COleControl::DoVerb(LONG iVerb, LPMSG, IOleClientSite* pActiveSite,
     if (pActiveSite && !m_clientSite) {
         m_clientSite.Reset(pActiveSite);
     }
+    const CComRef<IUnknown> keepAlive(Unknown());
     switch (iVerb) {
     case OLEIVERB_PRIMARY:
     case OLEIVERB_SHOW:

@@ -51,7 +51,8 @@ public:
     STDMETHODIMP_(ULONG) Release() override;
 
     // IDispatch: ids and type information from the type library; Invoke hands
-    // the call to InvokeMethod.
+    // the call to InvokeMethod, holding a reference to the control meanwhile
+    // (a method may run a modal dialog, inside which the host may let go).
     STDMETHODIMP GetTypeInfoCount(UINT* pctinfo) override;
     STDMETHODIMP GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) override;
     STDMETHODIMP GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid,

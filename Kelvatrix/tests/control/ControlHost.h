@@ -39,6 +39,11 @@ struct Arg {
     Arg(int value) : Arg(static_cast<long>(value)) {}
     // A text as the host passes it, UTF-16.
     Arg(const wchar_t* text) { V_VT(&variant) = VT_BSTR, V_BSTR(&variant) = SysAllocString(text); }
+    // The same with every code unit of the string, a zero included.
+    explicit Arg(const std::wstring& text) {
+        V_VT(&variant) = VT_BSTR;
+        V_BSTR(&variant) = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    }
     // An absent text.
     Arg(std::nullptr_t) : Arg(NoText::Null) {}
     Arg(NoText form) {
@@ -75,6 +80,15 @@ public:
     ControlHost& operator=(const ControlHost&) = delete;
 
     IDispatch* Dispatch() const { return m_dispatch; }
+
+    // Lets go of the host's reference, as a host does that is done with the
+    // control; the host makes no call after it.
+    void LetGo() {
+        IDispatch* dispatch = m_dispatch;
+        m_dispatch = nullptr;
+        m_control = nullptr;
+        dispatch->Release();
+    }
     CKelvatrixCtrl& Control() const { return *m_control; }
 
     // Calls a method by its name with the arguments in their declared order;

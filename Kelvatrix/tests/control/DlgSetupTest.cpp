@@ -66,6 +66,8 @@ TEST(SuggestSetupTest, EveryRowOfTheTable) {
 
 // --- the running dialog --------------------------------------------------------
 
+using test::Arg;
+
 void WhenShown(std::function<void(HWND)> steps) {
     test::WhenShown(L"환경설정", std::move(steps));
 }
@@ -287,6 +289,46 @@ TEST(DlgSetupTest, SetupPrinterSavesOnConfirmOnly) {
     host.Control().SetupPrinter(0, nullptr, nullptr);
     EXPECT_EQ(host.Control().m_SetupInfo.m_FormInfo.nSpeed, 8);
     EXPECT_EQ(test::ReadBytes(kSetupFormPath).size(), sizeof(SETUP_FORM));
+    EXPECT_EQ(test::ReadBytes(kSetupPortPath).size(), sizeof(SETUP_PORT));
+    test::RemoveTree("C:\\DODIRO\\SET");
+}
+
+// A host that lets go of the control from inside the setup dialog, after
+// using the printer from there too: the control lives on until SetupPrinter
+// has returned, so the dialog's blocks are taken over and saved from the live
+// control, and it ends after that.
+TEST(DlgSetupTest, AHostThatLetsGoInsideTheDialogKeepsTheControlUntilSetupPrinterReturns) {
+    test::RemoveTree("C:\\DODIRO\\SET");
+    test::ControlHost host;
+    const test::SysLogTail log;
+    const std::string portText = std::to_string(test::PrinterTcpPort());
+    const std::wstring port(portText.begin(), portText.end());
+    const std::string addressText = test::PrinterAddress();
+    const std::wstring address(addressText.begin(), addressText.end());
+    bool livedOn = false;
+    WhenShown([&](HWND h) {
+        EXPECT_TRUE(host.CallBool(L"OpenPrinter", {Arg(2), Arg(port.c_str()), Arg(address.c_str())}));
+        host.CallLong(L"PrintSetupTag", {Arg(5), Arg(L"3000"), Arg(L"EPC"), Arg(L"USER"), Arg(L""), Arg(0)});
+        EXPECT_GT(host.CallLong(L"PrintDataTagA",
+                                {Arg(L"A1"), Arg(L"10"), Arg(L"N"), Arg(L"D"), Arg(L"S"), Arg(L"E")}),
+                  0);
+        EXPECT_TRUE(host.CallBool(L"ClosePrinter", {Arg(2)}));
+        host.LetGo(); // the host's only reference
+        livedOn = !log.Contains("MSG : ~CPrintMgr");
+        SetDlgItemTextA(h, IDC_EDIT_SPEED, "8");
+        Click(h, IDC_BTN_OK);
+    });
+    VARIANT result;
+    VariantInit(&result);
+    EXPECT_EQ(host.Call(L"SetupPrinter", {Arg(0), Arg(L""), Arg(L"")}, &result), S_OK);
+
+    EXPECT_TRUE(livedOn) << "the control ended inside its own dialog";
+    EXPECT_EQ(log.Count("MSG : ~CPrintMgr"), 1) << "the control ends once SetupPrinter has returned";
+    const std::string form = test::ReadBytes(kSetupFormPath);
+    ASSERT_EQ(form.size(), sizeof(SETUP_FORM));
+    SETUP_FORM saved{};
+    std::memcpy(&saved, form.data(), sizeof saved);
+    EXPECT_EQ(saved.nSpeed, 8) << "the confirmed block was saved";
     EXPECT_EQ(test::ReadBytes(kSetupPortPath).size(), sizeof(SETUP_PORT));
     test::RemoveTree("C:\\DODIRO\\SET");
 }
