@@ -147,9 +147,12 @@ int CUSBConnect::Write(const char* pData, int nLength) {
     if (!m_hDevice) {
         return kWriteNoDevice;
     }
+    // Bounded like a read: a device that stops taking data must not hang the
+    // host's thread. A write cut short by the time-out has failed.
+    const DWORD waitMs = static_cast<DWORD>(kelvatrix::clock::timeoutMs(TimeOutMs()));
     DWORD written = 0;
-    if (nLength < 0 ||
-        !Transfer(true, const_cast<char*>(pData), static_cast<DWORD>(nLength), INFINITE, &written)) {
+    if (nLength < 0 || !Transfer(true, const_cast<char*>(pData), static_cast<DWORD>(nLength), waitMs, &written) ||
+        written != static_cast<DWORD>(nLength)) {
         WriteLogPoint(logpoint::kUsbWriteFailed, "Command Write Error");
         return kWriteFailed;
     }

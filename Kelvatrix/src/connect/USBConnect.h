@@ -39,7 +39,8 @@ public:
     // but does not open gives 0 and leaves m_hDevice at 0.
     int Open() override;
     int Close() override;
-    // Bytes written, or kWriteNoData, kWriteNoDevice, kWriteFailed.
+    // Bytes written, or kWriteNoData, kWriteNoDevice, kWriteFailed (also for
+    // a device that has not taken all the bytes within the time-out).
     int Write(const char* pData, int nLength) override;
     // At most kMaxReadBytes, waiting no longer than the time-out for a device
     // that sends nothing; every read with a device is logged.
@@ -52,8 +53,8 @@ private:
     // The device path of the first present interface of the class whose
     // detail fits kDetailSize; empty when there is none.
     static std::string FirstDevicePath(const GUID* pGuid);
-    // Runs one overlapped transfer and waits for it, at most waitMs (INFINITE
-    // for no limit); a transfer still under way then is cancelled and awaited,
-    // so it never touches the buffer after the call. False when it failed.
+    // Runs one overlapped transfer and waits for it, at most waitMs; a
+    // transfer still under way then is cancelled and awaited, so it never
+    // touches the buffer after the call. False when it failed or was cut short.
     bool Transfer(bool bWrite, void* pBuffer, DWORD nCount, DWORD waitMs, DWORD* pDone);
 };

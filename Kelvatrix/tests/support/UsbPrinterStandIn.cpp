@@ -56,6 +56,7 @@ std::string StatusRecord(const std::string& status) {
 
 UsbPrinterStandIn::UsbPrinterStandIn() {
     m_stop = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    m_stopReading = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     if (Register()) {
         m_server = std::thread([this] { Serve(); });
     }
@@ -71,6 +72,9 @@ UsbPrinterStandIn::~UsbPrinterStandIn() {
     Unregister();
     if (m_stop) {
         CloseHandle(m_stop);
+    }
+    if (m_stopReading) {
+        CloseHandle(m_stopReading);
     }
 }
 
@@ -162,9 +166,13 @@ void UsbPrinterStandIn::HangUp() {
     DisconnectNamedPipe(m_pipe);
 }
 
+void UsbPrinterStandIn::StopReading() {
+    SetEvent(m_stopReading);
+}
+
 bool UsbPrinterStandIn::Await(OVERLAPPED& overlapped, DWORD* done) {
-    const HANDLE events[] = {overlapped.hEvent, m_stop};
-    if (WaitForMultipleObjects(2, events, FALSE, INFINITE) != WAIT_OBJECT_0) {
+    const HANDLE events[] = {overlapped.hEvent, m_stop, m_stopReading};
+    if (WaitForMultipleObjects(3, events, FALSE, INFINITE) != WAIT_OBJECT_0) {
         CancelIoEx(m_pipe, &overlapped);
         GetOverlappedResult(m_pipe, &overlapped, done, TRUE);
         return false;
@@ -188,7 +196,7 @@ bool UsbPrinterStandIn::Send(const std::string& bytes) {
 void UsbPrinterStandIn::Serve() {
     OVERLAPPED overlapped{};
     overlapped.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    while (WaitForSingleObject(m_stop, 0) != WAIT_OBJECT_0) {
+    while (!Signalled(m_stop) && !Signalled(m_stopReading)) {
         // Wait for a host to open the device.
         ResetEvent(overlapped.hEvent);
         DWORD done = 0;
@@ -203,8 +211,8 @@ void UsbPrinterStandIn::Serve() {
                 continue;
             }
         }
-        // Serve it until it closes or is hung up on.
-        for (;;) {
+        // Serve it until it closes or is hung up on, or the reading stops.
+        while (!Signalled(m_stopReading)) {
             char chunk[4096];
             ResetEvent(overlapped.hEvent);
             DWORD got = 0;
@@ -241,8 +249,13 @@ void UsbPrinterStandIn::Serve() {
                 Send(StatusRecord(status));
             }
         }
+        if (Signalled(m_stopReading)) {
+            break;
+        }
         DisconnectNamedPipe(m_pipe);
     }
+    // Jammed: a host keeps its connection until the stand-in ends.
+    WaitForSingleObject(m_stop, INFINITE);
     CloseHandle(overlapped.hEvent);
 }
 

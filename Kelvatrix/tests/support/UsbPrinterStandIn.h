@@ -41,19 +41,25 @@ public:
     // Ends the host's connection: its next write fails. The stand-in then
     // waits for the next host.
     void HangUp();
+    // Stays connected but takes no more bytes, as a jammed printer: once the
+    // pipe's buffer is full, the host's writes wait.
+    void StopReading();
 
 private:
     bool Register();
     void Unregister();
     void Serve();
-    // Waits for an overlapped operation on the pipe, or for the stop.
+    // Waits for an overlapped operation on the pipe; false when it failed or
+    // the stand-in stops serving or reading first (then it is cancelled).
     bool Await(OVERLAPPED& overlapped, DWORD* done);
+    bool Signalled(HANDLE event) const { return WaitForSingleObject(event, 0) == WAIT_OBJECT_0; }
 
     std::string m_error;
     std::string m_devicePath;
     HANDLE m_pipe = INVALID_HANDLE_VALUE;
     HANDLE m_link = nullptr;
     HANDLE m_stop = nullptr;
+    HANDLE m_stopReading = nullptr;
     std::thread m_server;
     mutable std::mutex m_lock;
     std::string m_received;
