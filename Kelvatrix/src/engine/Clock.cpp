@@ -63,8 +63,12 @@ int timeoutMs(int prescribedMs) {
     return std::max(scaledMs(prescribedMs), std::min(prescribedMs, kShortestTimeoutMs));
 }
 
+int pauseMs(int prescribedMs) {
+    return prescribedMs <= 0 ? 0 : std::max(scaledMs(prescribedMs), kShortestPauseMs);
+}
+
 void sleepMs(int prescribedMs) {
-    Sleep(static_cast<DWORD>(scaledMs(prescribedMs)));
+    Sleep(static_cast<DWORD>(pauseMs(prescribedMs)));
 }
 
 Deadline::Deadline(int prescribedMs) : m_end(nowMs() + static_cast<std::uint64_t>(timeoutMs(prescribedMs))) {}

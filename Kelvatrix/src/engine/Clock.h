@@ -2,7 +2,7 @@
 // one setting can shorten them all in tests while hosts keep the prescribed values.
 //
 // RFID_CLOCK_SCALE: a factor applied to every wait (default 1; 0 makes pauses
-// instant, 0.01 makes a 10 000 ms wait 100 ms). Read once per process. Every
+// as short as they may be, 0.01 makes a 10 000 ms wait 100 ms). Read once per process. Every
 // host process reads it too, so a time-out never drops below a floor: the
 // setting can shorten the waits for a printer, never take them away.
 #pragma once
@@ -25,7 +25,13 @@ int scaledMs(int prescribedMs);
 // is shorter): an answer that comes at once is still read with the scale at 0.
 inline constexpr int kShortestTimeoutMs = 50;
 int timeoutMs(int prescribedMs);
-// Blocks the calling thread for the scaled time.
+// A pause after scaling. Pauses pace the loops that look for something again
+// and again (the worker's reads, the polls for a reply), so a pause that is
+// prescribed never drops below kShortestPauseMs: with the scale at 0 such a
+// loop would otherwise spin on a processor.
+inline constexpr int kShortestPauseMs = 1;
+int pauseMs(int prescribedMs);
+// Blocks the calling thread for pauseMs.
 void sleepMs(int prescribedMs);
 
 // A point in time a prescribed time-out from now (timeoutMs), for the deadline
