@@ -51,10 +51,88 @@ const COleControlClass kKelvatrixClass{
     0,
 };
 
+// Whether automation knows a base type (VT_TYPEMASK part) as one a variant
+// may hold by value or by reference. VT_VARIANT only by reference.
+bool IsAutomationScalar(VARTYPE base) {
+    switch (base) {
+    case VT_EMPTY:
+    case VT_NULL:
+    case VT_I2:
+    case VT_I4:
+    case VT_R4:
+    case VT_R8:
+    case VT_CY:
+    case VT_DATE:
+    case VT_BSTR:
+    case VT_DISPATCH:
+    case VT_ERROR:
+    case VT_BOOL:
+    case VT_UNKNOWN:
+    case VT_DECIMAL:
+    case VT_I1:
+    case VT_UI1:
+    case VT_UI2:
+    case VT_UI4:
+    case VT_I8:
+    case VT_UI8:
+    case VT_INT:
+    case VT_UINT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether an argument as the caller passed it can be read without harm: a copy
+// or a conversion follows its pointers, so a reference without a pointer, an
+// object without one, or a type that automation does not know must be turned
+// away first. DISP_E_BADVARTYPE for an unknown type, DISP_E_TYPEMISMATCH for
+// a known one that no method takes (arrays, records) or a missing pointer.
+HRESULT CheckArgument(const VARIANT& argument) {
+    const VARTYPE type = argument.vt;
+    const VARTYPE base = type & VT_TYPEMASK;
+    const bool byReference = (type & VT_BYREF) != 0;
+    if ((type & ~(VT_TYPEMASK | VT_BYREF | VT_ARRAY)) != 0) {
+        return DISP_E_BADVARTYPE;
+    }
+    if (type & VT_ARRAY) {
+        return IsAutomationScalar(base) || base == VT_VARIANT ? DISP_E_TYPEMISMATCH : DISP_E_BADVARTYPE;
+    }
+    if (base == VT_RECORD) {
+        return DISP_E_TYPEMISMATCH;
+    }
+    if (base == VT_VARIANT) {
+        if (!byReference) {
+            return DISP_E_BADVARTYPE;
+        }
+        if (!argument.pvarVal) {
+            return DISP_E_TYPEMISMATCH;
+        }
+        // One level of reference only, as automation passes it.
+        if (argument.pvarVal->vt == (VT_VARIANT | VT_BYREF)) {
+            return DISP_E_TYPEMISMATCH;
+        }
+        return CheckArgument(*argument.pvarVal);
+    }
+    if (!IsAutomationScalar(base) || (byReference && (base == VT_EMPTY || base == VT_NULL))) {
+        return DISP_E_BADVARTYPE;
+    }
+    if (byReference && !argument.byref) {
+        return DISP_E_TYPEMISMATCH;
+    }
+    if (base == VT_DISPATCH || base == VT_UNKNOWN) {
+        const IUnknown* object = byReference ? *argument.ppunkVal : argument.punkVal;
+        if (!object) {
+            return DISP_E_TYPEMISMATCH;
+        }
+    }
+    return S_OK;
+}
+
 // The arguments of one dispatch call, read in the method's parameter order
-// (the call passes them last to first). A text argument arrives as bytes of
-// the system code page; null, empty and missing variants and null BSTRs are
-// absent texts.
+// (the call passes them last to first). Every argument is checked before any
+// is read (CheckArgument). A text argument arrives as bytes of the system code
+// page; null, empty and missing variants and null BSTRs are absent texts.
 class DispArgs {
 public:
     DispArgs(const DISPPARAMS* params, UINT* argErr) : m_params(params), m_argErr(argErr) {}
@@ -62,6 +140,15 @@ public:
     template <typename... Out> HRESULT Read(Out&... out) {
         if (m_params->cArgs != sizeof...(Out)) {
             return DISP_E_BADPARAMCOUNT;
+        }
+        if (m_params->cArgs > 0 && !m_params->rgvarg) {
+            return E_INVALIDARG;
+        }
+        for (UINT position = 0; position < m_params->cArgs; ++position) {
+            const HRESULT hr = CheckArgument(m_params->rgvarg[position]);
+            if (FAILED(hr)) {
+                return Refuse(position, hr);
+            }
         }
         HRESULT hr = S_OK;
         UINT index = 0;
@@ -73,34 +160,32 @@ private:
     // Where parameter `index` stands in the call's arguments.
     UINT Position(UINT index) const { return m_params->cArgs - 1 - index; }
 
-    // The variant of parameter `index`, with references followed.
-    HRESULT Fetch(UINT index, VARIANT* value) {
-        VariantInit(value);
-        const HRESULT hr = VariantCopyInd(value, &m_params->rgvarg[Position(index)]);
-        if (FAILED(hr) && m_argErr) {
-            *m_argErr = Position(index);
+    HRESULT Refuse(UINT position, HRESULT hr) {
+        if (m_argErr) {
+            *m_argErr = position;
         }
         return hr;
     }
 
-    HRESULT Mismatch(UINT index) {
-        if (m_argErr) {
-            *m_argErr = Position(index);
-        }
-        return DISP_E_TYPEMISMATCH;
+    // The variant of parameter `index`, with references followed.
+    HRESULT Fetch(UINT index, VARIANT* value) {
+        VariantInit(value);
+        const HRESULT hr = VariantCopyInd(value, &m_params->rgvarg[Position(index)]);
+        return FAILED(hr) ? Refuse(Position(index), hr) : hr;
     }
 
     HRESULT ReadOne(UINT index, long& out) {
         VARIANT value;
         HRESULT hr = Fetch(index, &value);
-        if (SUCCEEDED(hr)) {
-            hr = VariantChangeType(&value, &value, 0, VT_I4);
-            if (SUCCEEDED(hr)) {
-                out = value.lVal;
-            }
-            VariantClear(&value);
+        if (FAILED(hr)) {
+            return hr;
         }
-        return FAILED(hr) ? Mismatch(index) : S_OK;
+        hr = VariantChangeType(&value, &value, 0, VT_I4);
+        if (SUCCEEDED(hr)) {
+            out = value.lVal;
+        }
+        VariantClear(&value);
+        return FAILED(hr) ? Refuse(Position(index), DISP_E_TYPEMISMATCH) : S_OK;
     }
 
     HRESULT ReadOne(UINT index, std::optional<std::string>& out) {
@@ -119,16 +204,14 @@ private:
             out = ToSystemCodePage(value.bstrVal);
         }
         VariantClear(&value);
-        return FAILED(hr) ? Mismatch(index) : S_OK;
+        return FAILED(hr) ? Refuse(Position(index), DISP_E_TYPEMISMATCH) : S_OK;
     }
 
-    // Null, empty and missing variants and null BSTRs, also behind a reference.
+    // Null, empty and missing variants and null BSTRs, also behind a
+    // reference; the argument has passed CheckArgument.
     static bool IsAbsentText(const VARIANT& argument) {
         const VARIANT* value = &argument;
         if (value->vt == (VT_VARIANT | VT_BYREF)) {
-            if (!value->pvarVal) {
-                return true;
-            }
             value = value->pvarVal;
         }
         switch (value->vt) {
@@ -138,11 +221,11 @@ private:
         case VT_ERROR:
             return value->scode == DISP_E_PARAMNOTFOUND;
         case VT_ERROR | VT_BYREF:
-            return value->pscode && *value->pscode == DISP_E_PARAMNOTFOUND;
+            return *value->pscode == DISP_E_PARAMNOTFOUND;
         case VT_BSTR:
             return !value->bstrVal;
         case VT_BSTR | VT_BYREF:
-            return !value->pbstrVal || !*value->pbstrVal;
+            return !*value->pbstrVal;
         default:
             return false;
         }
