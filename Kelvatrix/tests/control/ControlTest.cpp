@@ -99,11 +99,30 @@ TEST_F(ControlTest, PrintSetupTagChecksItsParametersInOrder) {
 
 TEST_F(ControlTest, AbsentTextsCountAsEmptyInTheChecks) {
     ControlHost host;
+    // The checks given texts that are surely absent.
+    CKelvatrixCtrl& control = host.Control();
+    EXPECT_EQ(control.PrintSetupTag(5, nullptr, "E", "U", "P", 0), 33);
+    EXPECT_EQ(control.PrintSetupTag(5, "3000", nullptr, "U", "P", 0), 34);
+    EXPECT_EQ(control.PrintSetupTag(5, "3000", "E", nullptr, "P", 0), 35);
+    EXPECT_EQ(control.PrintSetupTag(5, "3000", "E", "U", nullptr, 1), 36);
+    EXPECT_EQ(control.PrintSetupTag(5, "3000", "E", "U", nullptr, 0), 20) << "no password looked at without the lock";
+
+    // Every form in which a host passes no text reaches them absent, not
+    // empty: PrintCommTag tells the two apart (an empty text is logged).
     for (const test::NoText none : test::kNoTextForms) {
         SCOPED_TRACE(test::NameOf(none));
+        const test::SysLogTail log;
+        EXPECT_EQ(host.CallLong(L"PrintCommTag", {Arg(none)}), 0);
+        EXPECT_EQ(log.Text(), "") << "the text arrived empty, not absent";
         EXPECT_EQ(
             host.CallLong(L"PrintSetupTag", {Arg(5), Arg(none), Arg(L"E"), Arg(L"U"), Arg(L"P"), Arg(0)}),
             33);
+        EXPECT_EQ(
+            host.CallLong(L"PrintSetupTag", {Arg(5), Arg(L"3000"), Arg(none), Arg(L"U"), Arg(L"P"), Arg(0)}),
+            34);
+        EXPECT_EQ(
+            host.CallLong(L"PrintSetupTag", {Arg(5), Arg(L"3000"), Arg(L"E"), Arg(none), Arg(L"P"), Arg(0)}),
+            35);
         EXPECT_EQ(
             host.CallLong(L"PrintSetupTag", {Arg(5), Arg(L"3000"), Arg(L"E"), Arg(L"U"), Arg(none), Arg(1)}),
             36);
