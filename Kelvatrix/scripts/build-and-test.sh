@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Cross-builds Kelvatrix for x86_64 and i686 with MinGW-w64 and runs the test
-# programs under Wine. One fresh 64-bit Wine prefix serves the whole run: the
-# x86_64 suite runs through the 64-bit loader alone; the i686 suite runs in the
-# same prefix, after it, where this machine runs 32-bit programs (they share
-# C:\DODIRO). Where it does not, one line says so and the x86_64 suite alone
-# decides the exit status.
+# programs under Wine (scripts/run-suites.sh): the x86_64 suite in a fresh
+# 64-bit prefix through the 64-bit loader alone, made while the compilers run;
+# then the i686 suite in a fresh 32-bit prefix of its own, where this machine
+# runs 32-bit programs. Where it does not, one line says so and the x86_64
+# suite alone decides the exit status.
 #
 # KELVATRIX_I686=off skips the i686 suite as such a machine would
 # (scripts/i686-check.sh).
@@ -48,21 +48,4 @@ if ! wait "$session_pid"; then
   exit 1
 fi
 
-export WINEPREFIX="$prefix"
-suites=(x86_64)
-if i686_skipped="$(bash "$here/scripts/i686-check.sh" "$work")"; then
-  suites+=(i686)
-elif [ -z "$i686_skipped" ]; then
-  echo "build-and-test.sh: could not find out whether the i686 suite can run" >&2
-  exit 1
-fi
-
-status=0
-for arch in "${suites[@]}"; do
-  echo "== Kelvatrix tests, $arch, under Wine"
-  ctest --test-dir "$here/build-$arch" --output-on-failure -j "$jobs" --timeout 300 || status=1
-done
-if [ -n "$i686_skipped" ]; then
-  echo "$i686_skipped"
-fi
-exit $status
+bash "$here/scripts/run-suites.sh" "$here" "$work"

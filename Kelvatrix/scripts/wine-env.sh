@@ -17,3 +17,12 @@ wine_loader() {
     *) echo "wine_loader: unknown architecture '$1' (x86_64 or i686)" >&2; return 2 ;;
   esac
 }
+
+# The machine field of a Windows program's header: 8664 (x86_64), 014c (i686),
+# empty for a file that is none.
+pe_machine() {
+  local header
+  header="$(od -An -tu4 -j60 -N4 "$1" 2>/dev/null | tr -d ' ')" || true
+  [ -n "$header" ] || return 0
+  od -An -tx2 -j"$((header + 4))" -N2 "$1" 2>/dev/null | tr -d ' ' || true
+}
