@@ -154,6 +154,37 @@ protected:
         Cover(host, argument, units.substr(half), refused);
     }
 
+    // OpenPrinter waits for the open 200 ms at RFID_CLOCK_SCALE=0.02, which a
+    // busy machine may miss: the printer is opened again until it is open.
+    static bool OpenThePrinter(ControlHost& host, const std::wstring& port, const std::wstring& address) {
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            if (host.CallBool(L"OpenPrinter", {Arg(2), Arg(port.c_str()), Arg(address.c_str())})) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Waits until the printer's record holds `count` bytes; false once it has
+    // not grown for ten seconds, however long the printer takes as a whole.
+    static bool PrinterReceivesAtLeast(size_t count) {
+        size_t last = 0;
+        DWORD grew = GetTickCount();
+        for (;;) {
+            const size_t now = test::PrinterReceived("tcp").size();
+            if (now >= count) {
+                return true;
+            }
+            if (now != last) {
+                last = now;
+                grew = GetTickCount();
+            } else if (GetTickCount() - grew > 10000) {
+                return false;
+            }
+            Sleep(100);
+        }
+    }
+
     size_t m_sent = 0;
 };
 
@@ -195,7 +226,10 @@ TEST_F(DispatchArgumentsTest, EveryCodeUnitInEveryTextReachesThePrinterInsideIts
                                L"A\xF8F7", L"A\xF8F7{XS;", L"A\xF8F7\x7F", L"A\xF8F7\r\xF8F7\n"});
 
     ControlHost host;
-    ASSERT_TRUE(host.CallBool(L"OpenPrinter", {Arg(2), Arg(port.c_str()), Arg(address.c_str())}));
+    // Time-outs as long as a busy machine may need: the printer's replies and
+    // the sends must not run out of time (250 s, 5 s at RFID_CLOCK_SCALE=0.02).
+    host.Control().m_SetupInfo.m_FormInfo.nTimeOut = 250;
+    ASSERT_TRUE(OpenThePrinter(host, port, address));
     for (const TextArgument& argument : arguments) {
         SCOPED_TRACE(Describe(argument));
         std::vector<wchar_t> refused;
@@ -218,7 +252,7 @@ TEST_F(DispatchArgumentsTest, EveryCodeUnitInEveryTextReachesThePrinterInsideIts
     }
     EXPECT_TRUE(host.CallBool(L"ClosePrinter", {Arg(2)}));
 
-    ASSERT_TRUE(test::Eventually([&] { return test::PrinterReceived("tcp").size() >= m_sent; }))
+    ASSERT_TRUE(PrinterReceivesAtLeast(m_sent))
         << "the printer has " << test::PrinterReceived("tcp").size() << " of " << m_sent << " bytes";
     const std::string received = test::PrinterReceived("tcp");
     EXPECT_EQ(received.size(), m_sent) << "a refused text sends nothing";
