@@ -22,3 +22,22 @@ class EConvertError : public EAppError {
 public:
     using EAppError::EAppError;
 };
+
+// The conversion errors of a text that is not the number it must be. what
+// names the value as the operator knows it ("라벨너비", "프린터 응답의 상태
+// 코드"); without it the message shows the text alone.
+inline EConvertError NotANumberOfKind(const QString& kind, const QString& text, const QString& what) {
+    if (what.isEmpty())
+        return EConvertError(QStringLiteral("'%1'은(는) %2가 아닙니다.").arg(text, kind));
+    if (text.trimmed().isEmpty())
+        return EConvertError(QStringLiteral("%1 값이 비어 있습니다. %2여야 합니다.").arg(what, kind));
+    return EConvertError(QStringLiteral("%1 값 '%2'은(는) %3가 아닙니다.").arg(what, text, kind));
+}
+
+inline EConvertError NotAnInteger(const QString& text, const QString& what = {}) {
+    return NotANumberOfKind(QStringLiteral("정수"), text, what);
+}
+
+inline EConvertError NotANumber(const QString& text, const QString& what = {}) {
+    return NotANumberOfKind(QStringLiteral("숫자"), text, what);
+}

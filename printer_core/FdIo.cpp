@@ -31,7 +31,7 @@ bool waitReady(int fd, short events, const QDeadlineTimer& deadline) {
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready < 0)
-            throw EAppError(systemErrorText(QStringLiteral("poll")));
+            throw EAppError(systemErrorText(QStringLiteral("장치의 응답을 기다릴 수 없습니다")));
         // An error or hang-up shows in the following read or write.
         return ready > 0;
     }
@@ -53,7 +53,7 @@ qsizetype writeWithin(int fd, const QByteArray& data, int timeoutMs) {
             continue;
         }
         if (n < 0 && !isNotReady(errno))
-            throw EAppError(systemErrorText(QStringLiteral("write")));
+            throw EAppError(systemErrorText(QStringLiteral("장치에 쓸 수 없습니다")));
         if (deadline.hasExpired() || !waitReady(fd, POLLOUT, deadline))
             break;
     }
@@ -70,7 +70,7 @@ QByteArray readOnce(int fd, qsizetype maxBytes, int timeoutMs) {
             return buffer;
         }
         if (n < 0 && !isNotReady(errno))
-            throw EAppError(systemErrorText(QStringLiteral("read")));
+            throw EAppError(systemErrorText(QStringLiteral("장치에서 읽을 수 없습니다")));
         if (n == 0) // end of file: nothing more will come
             break;
         if (deadline.hasExpired() || !waitReady(fd, POLLIN, deadline))

@@ -23,7 +23,8 @@ private:
     int mFd = -1;
 };
 
-// "path: reason" for the current errno.
+// "what: reason" for the current errno; what says what failed, as the
+// operator would put it.
 QString systemErrorText(const QString& what);
 
 // Writes as much of data as the file takes within timeoutMs; the count written.

@@ -24,7 +24,7 @@ PrinterLink currentPrinterLink() {
 namespace {
 
 int reportNoConnection() {
-    coreUi().logLine(QStringLiteral("Print_Out Error [%1]").arg(gIni->FConfigInfo.Print_Out));
+    coreUi().logLine(QStringLiteral("프린터연결(PRINT_OUT) 값 %1은(는) 알 수 없는 연결입니다.").arg(gIni->FConfigInfo.Print_Out));
     coreUi().showMessage(offlineMessage());
     return PRT_OPEN_FAIL;
 }

@@ -22,7 +22,7 @@ bool isBusyCode(int statusCode) {
     return std::find(BusyCodes.begin(), BusyCodes.end(), statusCode) != BusyCodes.end();
 }
 
-int convertStatusField(const QString& field) {
+int convertStatusField(const QString& field, const QString& what) {
     qsizetype pos = 0;
     if (!field.isEmpty() && (field[0] == u'+' || field[0] == u'-'))
         pos = 1;
@@ -31,20 +31,20 @@ int convertStatusField(const QString& field) {
     bool ok = false;
     const int value = allDigits ? field.toInt(&ok, 10) : 0;
     if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(field));
+        throw NotAnInteger(field, what);
     return value;
 }
 
 int RStatusReply::StatusCode() const {
-    return convertStatusField(mText.mid(2, 2));
+    return convertStatusField(mText.mid(2, 2), QStringLiteral("프린터 응답의 상태 코드(3-4번째 문자)"));
 }
 
 int RStatusReply::StatusDigit() const {
-    return convertStatusField(mText.mid(4, 1));
+    return convertStatusField(mText.mid(4, 1), QStringLiteral("프린터 응답의 5번째 문자"));
 }
 
 int RStatusReply::RemainCount() const {
-    return convertStatusField(mText.mid(5, 4));
+    return convertStatusField(mText.mid(5, 4), QStringLiteral("프린터 응답의 남은 매수(6-9번째 문자)"));
 }
 
 int RStatusReply::StatusCodeOrZero() const {

@@ -69,8 +69,9 @@ private:
 };
 
 // The platform's text-to-integer conversion as status fields use it: an
-// optional sign and decimal digits, nothing else. Throws EConvertError.
-int convertStatusField(const QString& field);
+// optional sign and decimal digits, nothing else. Throws EConvertError, which
+// names the field by what.
+int convertStatusField(const QString& field, const QString& what = QString());
 
 // The status text of a status code: "OK" for ready and busy statuses, a
 // bracketed error text for the named errors, "NG" for everything else and

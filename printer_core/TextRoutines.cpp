@@ -58,7 +58,13 @@ QString Trim(const QString& S) {
 int StrToInt(const QString& S) {
     if (const auto value = parseWholeNumber(S))
         return *value;
-    throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(S));
+    throw NotAnInteger(S);
+}
+
+int StrToInt(const QString& S, const QString& what) {
+    if (const auto value = parseWholeNumber(S))
+        return *value;
+    throw NotAnInteger(S, what);
 }
 
 int StrToIntDef(const QString& S, int iDefault) {

@@ -51,6 +51,8 @@ extern TiniOption* gIni;
 // The platform's whole-number conversion: optional leading blanks, an optional
 // sign and decimal digits, within 32 bits; anything else throws EConvertError.
 int StrToInt(const QString& S);
+// As StrToInt; the error names what the text is ("라벨너비").
+int StrToInt(const QString& S, const QString& what);
 // As StrToInt, but gives iDefault where StrToInt would throw.
 int StrToIntDef(const QString& S, int iDefault);
 

@@ -53,9 +53,9 @@ bool TNetObj::PingTest(const QString& host) {
 }
 
 void TNetObj::Connect(const QString& host, const QString& portText) {
-    const int port = convertStatusField(portText);
+    const int port = convertStatusField(portText, QStringLiteral("프린터PORT"));
     if (port < 0 || port > 65535)
-        throw EAppError(QStringLiteral("Port %1 out of range").arg(port));
+        throw EAppError(QStringLiteral("프린터PORT %1은(는) 0에서 65535 사이가 아닙니다.").arg(port));
     FNetDevice = std::make_unique<QTcpSocket>();
     FNetDevice->setReadBufferSize(kMaxReplyBytes);
     FNetDevice->connectToHost(host, static_cast<quint16>(port));
@@ -91,7 +91,7 @@ QString TNetObj::ReadLine() {
     while (!socket.canReadLine()) {
         if (socket.bytesAvailable() >= kMaxReplyBytes) {
             // Taken as no reply at all, which the status checks count as invalid.
-            logLine(QStringLiteral("Reply refused: %1 bytes without a line end").arg(kMaxReplyBytes));
+            logLine(QStringLiteral("프린터 응답 거부: 줄 끝 없이 %1바이트가 왔습니다.").arg(kMaxReplyBytes));
             return QString();
         }
         if (socket.state() != QAbstractSocket::ConnectedState)

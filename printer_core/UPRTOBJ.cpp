@@ -30,7 +30,7 @@ bool gPrinterOperationRunning = false;
 
 template <typename Operation> int whenPrinterFree(int busyResult, const Operation& operation) {
     if (gPrinterOperationRunning) {
-        logLine(QStringLiteral("Printer busy: request ignored"));
+        logLine(QStringLiteral("프린터 작업이 진행 중이어서 요청을 무시합니다."));
         return busyResult;
     }
     gPrinterOperationRunning = true;

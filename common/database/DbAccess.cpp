@@ -127,14 +127,15 @@ QString textOf(const QVariant& value) {
     return value.toString();
 }
 
-// A NULL gives 0; a text that is not a number raises EConvertError.
-double floatOf(const QVariant& value) {
+// A NULL gives 0; a text that is not a number raises EConvertError naming
+// the column.
+double floatOf(const QVariant& value, const QString& column) {
     if (value.isNull())
         return 0;
     bool ok = false;
     const double number = value.toDouble(&ok);
     if (!ok)
-        throw EConvertError("'" + value.toString() + "' is not a valid floating point value");
+        throw NotANumber(value.toString(), QStringLiteral("'%1' 열").arg(column));
     return number;
 }
 
@@ -153,7 +154,7 @@ void requireOneStatement(TADConnection& connection, const QString& statement) {
     // The driver registers the handle under libpq's struct name.
     const QByteArray type = handle.typeName();
     if (type != "PGconn*" && type != "pg_conn*")
-        throw EDatabaseError(QStringLiteral("The PostgreSQL connection has no handle"));
+        throw EDatabaseError(QStringLiteral("PostgreSQL 드라이버가 연결 핸들을 주지 않아 문장을 검사할 수 없습니다."));
     PGconn* const pg = *static_cast<PGconn* const*>(handle.constData());
     PGresult* const result = PQprepare(pg, "", statement.toUtf8().constData(), 0, nullptr);
     const bool prepared = PQresultStatus(result) == PGRES_COMMAND_OK;
@@ -227,7 +228,7 @@ void TADConnection::Open() {
     qputenv("NLS_LANG", rfid::db::kNlsLang);
     const QString driver = rfid::db::driverName();
     if (!QSqlDatabase::isDriverAvailable(driver))
-        throw EDatabaseError("Database driver " + driver + " is not available");
+        throw EDatabaseError(QStringLiteral("데이터베이스 드라이버 %1이(가) 설치되어 있지 않습니다.").arg(driver));
     mDb = QSqlDatabase::addDatabase(driver, mName);
     if (driver == QLatin1String("QPSQL"))
         OpenPostgres();
@@ -252,15 +253,15 @@ void TADConnection::OpenPostgres() {
     const QString password = Param(QStringLiteral("Password"));
     // libpq would fill an empty part from the local socket, the login name or
     // ~/.pgpass; a missing part is a failed connect, as it is on Oracle.
-    const std::pair<const char*, const QString*> required[] = {{"HOST", &host},
-                                                               {"PORT", &port},
-                                                               {"SERVICE_NAME", &service},
-                                                               {"user name", &user},
-                                                               {"password", &password}};
+    const std::pair<const char*, const QString*> required[] = {{"주소(HOST)", &host},
+                                                               {"포트(PORT)", &port},
+                                                               {"서비스 이름(SERVICE_NAME)", &service},
+                                                               {"사용자(User_Name)", &user},
+                                                               {"비밀번호(Password)", &password}};
     for (const auto& [what, value] : required) {
         if (value->isEmpty())
-            throw EDatabaseError(QStringLiteral("Cannot connect to the database: the connection has no %1")
-                                     .arg(QLatin1String(what)));
+            throw EDatabaseError(QStringLiteral("데이터베이스에 연결할 수 없습니다: 연결 정보의 %1이(가) 비어 있습니다.")
+                                     .arg(QString::fromUtf8(what)));
     }
     dropPostgresEnvironment();
     mDb.setHostName(host);
@@ -317,7 +318,7 @@ QString TADField::AsString() const {
 }
 
 double TADField::AsFloat() const {
-    return floatOf(mValue);
+    return floatOf(mValue, mName);
 }
 
 // ---------------------------------------------------------------------------
@@ -403,14 +404,14 @@ QString TADQuery::FieldName(int index) const {
 
 void TADQuery::RequireActive() const {
     if (!mActive)
-        throw EDatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+        throw EDatabaseError(QStringLiteral("조회가 열려 있지 않아 결과를 읽을 수 없습니다."));
 }
 
 int TADQuery::FieldIndex(const QString& name) const {
     RequireActive();
     const int index = mColumns.indexOf(name);
     if (index < 0)
-        throw EDatabaseError("Field '" + name + "' not found");
+        throw EDatabaseError(QStringLiteral("조회 결과에 '%1' 열이 없습니다.").arg(name));
     return index;
 }
 
@@ -421,7 +422,7 @@ TADField TADQuery::FieldByName(const QString& name) const {
 TADField TADQuery::Field(int index) const {
     RequireActive();
     if (index < 0 || index >= mColumns.count())
-        throw EDatabaseError(QStringLiteral("Field index %1 out of range").arg(index));
+        throw EDatabaseError(QStringLiteral("조회 결과에 %1번 열이 없습니다(열 %2개).").arg(index).arg(mColumns.count()));
     return TADField(mColumns.fieldName(index), Value(index));
 }
 
@@ -435,7 +436,7 @@ QString TADQuery::AsString(int index) const {
 }
 
 double TADQuery::AsFloat(int index) const {
-    return floatOf(Value(index));
+    return floatOf(Value(index), mColumns.fieldName(index));
 }
 
 // ---------------------------------------------------------------------------
@@ -449,11 +450,11 @@ void TADStoredProc::FillParams() {
     const QString owner = dot < 0 ? QString() : full.left(dot);
     const QString name = dot < 0 ? full : full.mid(dot + 1);
     if (name.isEmpty())
-        throw EDatabaseError(QStringLiteral("Stored procedure name is empty"));
+        throw EDatabaseError(QStringLiteral("저장 프로시저 이름이 비어 있습니다."));
     // ".NAME" names no schema; looking the name up in the login's own schemas
     // would call another owner's procedure and report success.
     if (dot >= 0 && Trim(owner).isEmpty())
-        throw EDatabaseError("Stored procedure " + StoredProcName + " has no schema owner before its name");
+        throw EDatabaseError(QStringLiteral("저장 프로시저 %1의 이름 앞에 스키마 소유자(DB_OWNER)가 없습니다.").arg(Trim(StoredProcName)));
     const TADBusyScope busy(mConnection);
     mConnection.EnsureConnected();
     if (isPostgres(mConnection.Database()))
@@ -478,7 +479,7 @@ void TADStoredProc::FillParamsPostgres(const QString& owner, const QString& name
     if (!query.exec())
         throw EDatabaseError(errorText(query.lastError()));
     if (!query.next())
-        throw EDatabaseError("Stored procedure " + StoredProcName + " does not exist");
+        throw EDatabaseError(QStringLiteral("저장 프로시저 %1이(가) 데이터베이스에 없습니다.").arg(StoredProcName));
     const QString schema = query.value(0).toString();
     const QString proc = query.value(1).toString();
     auto arrayItems = [](const QString& literal) {
@@ -519,7 +520,7 @@ void TADStoredProc::FillParamsOracle(const QString& owner, const QString& name) 
         exists.bindValue(QStringLiteral(":name"), name);
         exists.bindValue(QStringLiteral(":owner"), owner);
         if (!exists.exec() || !exists.next() || exists.value(0).toInt() == 0)
-            throw EDatabaseError("Stored procedure " + StoredProcName + " does not exist");
+            throw EDatabaseError(QStringLiteral("저장 프로시저 %1이(가) 데이터베이스에 없습니다.").arg(StoredProcName));
     }
     mResolvedName = owner.isEmpty() ? name.toUpper() : owner.toUpper() + "." + name.toUpper();
 }
@@ -539,7 +540,7 @@ TADParam& TADStoredProc::FindParam(const QString& name) {
         if (param.Name.compare(name, Qt::CaseInsensitive) == 0)
             return param;
     }
-    throw EDatabaseError("Parameter '" + name + "' not found");
+    throw EDatabaseError(QStringLiteral("저장 프로시저 %1에 '%2' 매개변수가 없습니다.").arg(StoredProcName, name));
 }
 
 void TADStoredProc::SetParamValue(const QString& name, const QVariant& value) {

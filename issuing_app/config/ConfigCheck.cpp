@@ -30,6 +30,10 @@ QStringList speedCodesOf(int printKind) {
 
 } // namespace
 
+int NumberEntry::value() const {
+    return StrToInt(text, caption);
+}
+
 bool IsSupportedPrintSpeed(int printKind, const QString& speed) {
     const QStringList codes = speedCodesOf(printKind);
     return codes.isEmpty() || codes.contains(speed.toUpper());
@@ -38,35 +42,35 @@ bool IsSupportedPrintSpeed(int printKind, const QString& speed) {
 QString FirstConfigError(const ConfigEntries& e) {
     if (e.printOut == TcpIp && Trim(e.printIp).size() < kMinPrinterAddressLength)
         return QStringLiteral("프린터IP를 확인하세요.");
-    if (e.printOut == TcpIp && StrToInt(e.printPort) == 0)
+    if (e.printOut == TcpIp && e.printPort.value() == 0)
         return QStringLiteral("프린터PORT를 확인하세요.");
     if (e.printOut == Serial && e.printCport == 0)
         return QStringLiteral("시리얼포트를 확인하세요.");
     if (Trim(e.serialNo).isEmpty())
         return QStringLiteral("시리얼번호를 확인하세요.");
-    if (StrToInt(e.labelTotalHeight) > 510)
+    if (e.labelTotalHeight.value() > 510)
         return QStringLiteral("전체라벨높이를 확인하세요.");
-    if (StrToInt(e.labelTotalHeight) < StrToInt(e.labelHeight))
+    if (e.labelTotalHeight.value() < e.labelHeight.value())
         return QStringLiteral("전체라벨높이를 확인하세요.");
-    if (StrToInt(e.labelWidth) > 940)
+    if (e.labelWidth.value() > 940)
         return QStringLiteral("라벨너비를 확인하세요.");
-    if (outside(StrToInt(e.printDensity), -10, 10))
+    if (outside(e.printDensity.value(), -10, 10))
         return QStringLiteral("인쇄농도를 확인하세요.");
-    if (StrToInt(e.printXPos) > StrToInt(e.labelWidth))
+    if (e.printXPos.value() > e.labelWidth.value())
         return QStringLiteral("인쇄위치X를 확인하세요.");
-    if (StrToInt(e.printYPos) > StrToInt(e.labelHeight))
+    if (e.printYPos.value() > e.labelHeight.value())
         return QStringLiteral("인쇄위치Y를 확인하세요.");
-    if (outside(StrToInt(e.feeding), -9999, 9999))
+    if (outside(e.feeding.value(), -9999, 9999))
         return QStringLiteral("Feeding을 확인하세요.");
-    if (outside(StrToInt(e.issueRetry), 0, 255))
+    if (outside(e.issueRetry.value(), 0, 255))
         return QStringLiteral("ISSUE RETRY를 확인하세요.");
-    if (outside(StrToInt(e.powerLevel), 9, 18))
+    if (outside(e.powerLevel.value(), 9, 18))
         return QStringLiteral("POWER LEVEL를 확인하세요.");
-    if (outside(StrToInt(e.adjRetry), 0, 99))
+    if (outside(e.adjRetry.value(), 0, 99))
         return QStringLiteral("ADJ RETRY를 확인하세요.");
-    if (outside(StrToInt(e.rbnAdjFw), 0, 15))
+    if (outside(e.rbnAdjFw.value(), 0, 15))
         return QStringLiteral("RBN ADJ(FW)를 확인하세요.");
-    if (outside(StrToInt(e.rbnAdjBk), 0, 15))
+    if (outside(e.rbnAdjBk.value(), 0, 15))
         return QStringLiteral("RBN ADJ(BK)를 확인하세요.");
     // The speed goes into every issue command unconverted, so a speed that
     // would break the command is refused even with no model selected.

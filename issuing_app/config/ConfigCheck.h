@@ -3,6 +3,20 @@
 // that the operator left in it.
 #include <QString>
 
+// A numeric entry of the window: its text and the caption shown beside it,
+// which names the entry when its text is not a whole number.
+struct NumberEntry {
+    QString text;
+    QString caption;
+
+    NumberEntry& operator=(const QString& newText) {
+        text = newText;
+        return *this;
+    }
+    // The whole number in the text; throws EConvertError naming the caption.
+    int value() const;
+};
+
 struct ConfigEntries {
     QString dbIp;
     QString dbPort;
@@ -13,7 +27,7 @@ struct ConfigEntries {
     int printOut = -1;  // 0 TCP/IP, 1 serial, 2 USB
     int printCport = -1;
     QString printIp;
-    QString printPort;
+    NumberEntry printPort;
     int tagKind = -1;
     int tagForm = -1;
     int pitch = -1;
@@ -21,18 +35,18 @@ struct ConfigEntries {
     QString serialNo;
     int printLog = -1;
     QString printTopLine;
-    QString labelTotalHeight;
-    QString labelHeight;
-    QString labelWidth;
-    QString printDensity;
-    QString printXPos;
-    QString printYPos;
-    QString feeding;
-    QString issueRetry;
-    QString powerLevel;
-    QString adjRetry;
-    QString rbnAdjFw;
-    QString rbnAdjBk;
+    NumberEntry labelTotalHeight;
+    NumberEntry labelHeight;
+    NumberEntry labelWidth;
+    NumberEntry printDensity;
+    NumberEntry printXPos;
+    NumberEntry printYPos;
+    NumberEntry feeding;
+    NumberEntry issueRetry;
+    NumberEntry powerLevel;
+    NumberEntry adjRetry;
+    NumberEntry rbnAdjFw;
+    NumberEntry rbnAdjBk;
     QString printSpeed;
 };
 

@@ -134,6 +134,8 @@ public:
     Control* add(const QString& captionText, Control* control, int width,
                  const QString& hintText = QString()) {
         mLastCaption = caption(mGroup, captionText, mCaptionX, mY, mCaptionWidth);
+        // Messages about the control name it by its caption too.
+        control->setAccessibleName(captionText);
         control->setGeometry(mControlX, mY, width, kRowHeight);
         mLastHint = hintText.isEmpty() ? nullptr : hint(mGroup, hintText, mControlX + width + 6, mY, 140);
         mY += mPitch;
@@ -436,7 +438,7 @@ void TFConfig::procIni_ToForm() {
     Ed_Print_XPos->setText(QString::number(g.Print_XPos));
     Ed_Print_YPos->setText(QString::number(g.Print_YPos));
     Ed_Serial_No->setText(g.Serial_No);
-    Rg_Print_Log->SetItemIndex(StrToInt(g.Print_Log));
+    Rg_Print_Log->SetItemIndex(StrToInt(g.Print_Log, QStringLiteral("CONFIG.INI의 PRINT_LOG")));
     Ed_Feeding->setText(QString::number(g.Feeding));
     Ed_Print_TopLine->setText(g.Print_TopLine);
     Ed_Print_Speed->setText(g.Print_Speed.toUpper());
@@ -463,31 +465,32 @@ void TFConfig::procForm_ToIni() {
     g.Print_Out = e.printOut;
     g.Print_Cport = e.printCport;
     g.Print_IP = e.printIp;
-    g.Print_Port = e.printPort;
+    g.Print_Port = e.printPort.text;
     g.Tag_Kind = e.tagKind;
     g.Tag_Form = e.tagForm;
     g.Pitch = e.pitch;
     g.Sensor_Type = e.sensorType;
-    g.Label_TotalHeight = StrToInt(e.labelTotalHeight);
-    g.Label_Height = StrToInt(e.labelHeight);
-    g.Label_Width = StrToInt(e.labelWidth);
-    g.Print_Density = StrToInt(e.printDensity);
-    g.Print_XPos = StrToInt(e.printXPos);
-    g.Print_YPos = StrToInt(e.printYPos);
+    g.Label_TotalHeight = e.labelTotalHeight.value();
+    g.Label_Height = e.labelHeight.value();
+    g.Label_Width = e.labelWidth.value();
+    g.Print_Density = e.printDensity.value();
+    g.Print_XPos = e.printXPos.value();
+    g.Print_YPos = e.printYPos.value();
     g.Serial_No = e.serialNo;
     g.Print_Log = QString::number(e.printLog);
-    g.Feeding = StrToInt(e.feeding);
+    g.Feeding = e.feeding.value();
     g.Print_TopLine = e.printTopLine;
     g.Print_Speed = e.printSpeed.toUpper();
-    gIni->FRFIDInfo.Issue_Retry = StrToInt(e.issueRetry);
-    gIni->FRFIDInfo.Power_Level = StrToInt(e.powerLevel);
-    gIni->FRFIDInfo.Adj_Retry = StrToInt(e.adjRetry);
-    gIni->FAdjustInfo.RBN_ADJ_FW = StrToInt(e.rbnAdjFw);
-    gIni->FAdjustInfo.RBN_ADJ_BK = StrToInt(e.rbnAdjBk);
+    gIni->FRFIDInfo.Issue_Retry = e.issueRetry.value();
+    gIni->FRFIDInfo.Power_Level = e.powerLevel.value();
+    gIni->FRFIDInfo.Adj_Retry = e.adjRetry.value();
+    gIni->FAdjustInfo.RBN_ADJ_FW = e.rbnAdjFw.value();
+    gIni->FAdjustInfo.RBN_ADJ_BK = e.rbnAdjBk.value();
 }
 
 // Every control's entry, read in one place for the checks and the save.
 ConfigEntries TFConfig::entries() const {
+    const auto numberEntry = [](const QLineEdit* edit) { return NumberEntry{edit->text(), edit->accessibleName()}; };
     ConfigEntries e;
     e.dbIp = Ed_IP->text();
     e.dbPort = Ed_PORT->text();
@@ -498,7 +501,7 @@ ConfigEntries TFConfig::entries() const {
     e.printOut = RG_Print_Out->ItemIndex();
     e.printCport = Cb_Print_Cport->currentIndex();
     e.printIp = Ed_Print_IP->text();
-    e.printPort = Ed_Print_Port->text();
+    e.printPort = numberEntry(Ed_Print_Port);
     e.tagKind = Cb_Tag_Kind->currentIndex();
     e.tagForm = Cb_Tag_Form->currentIndex();
     e.pitch = Cb_Pitch->currentIndex();
@@ -506,18 +509,18 @@ ConfigEntries TFConfig::entries() const {
     e.serialNo = Ed_Serial_No->text();
     e.printLog = Rg_Print_Log->ItemIndex();
     e.printTopLine = Ed_Print_TopLine->text();
-    e.labelTotalHeight = Ed_Label_TotalHeight->text();
-    e.labelHeight = Ed_Label_Height->text();
-    e.labelWidth = Ed_Label_Width->text();
-    e.printDensity = Ed_Print_Density->text();
-    e.printXPos = Ed_Print_XPos->text();
-    e.printYPos = Ed_Print_YPos->text();
-    e.feeding = Ed_Feeding->text();
-    e.issueRetry = Ed_Issue_Retry->text();
-    e.powerLevel = Ed_Power_Level->text();
-    e.adjRetry = Ed_Adj_Retry->text();
-    e.rbnAdjFw = Ed_RBN_ADJ_FW->text();
-    e.rbnAdjBk = Ed_RBN_ADJ_BK->text();
+    e.labelTotalHeight = numberEntry(Ed_Label_TotalHeight);
+    e.labelHeight = numberEntry(Ed_Label_Height);
+    e.labelWidth = numberEntry(Ed_Label_Width);
+    e.printDensity = numberEntry(Ed_Print_Density);
+    e.printXPos = numberEntry(Ed_Print_XPos);
+    e.printYPos = numberEntry(Ed_Print_YPos);
+    e.feeding = numberEntry(Ed_Feeding);
+    e.issueRetry = numberEntry(Ed_Issue_Retry);
+    e.powerLevel = numberEntry(Ed_Power_Level);
+    e.adjRetry = numberEntry(Ed_Adj_Retry);
+    e.rbnAdjFw = numberEntry(Ed_RBN_ADJ_FW);
+    e.rbnAdjBk = numberEntry(Ed_RBN_ADJ_BK);
     e.printSpeed = Ed_Print_Speed->text();
     return e;
 }

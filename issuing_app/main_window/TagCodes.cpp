@@ -5,9 +5,9 @@
 
 namespace {
 
-int digitValue(QChar c, const char* field) {
+int digitValue(QChar c, const QString& field) {
     if (c < QChar('0') || c > QChar('9'))
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value (%2)").arg(c).arg(QLatin1String(field)));
+        throw NotAnInteger(c, QStringLiteral("EPC의 %1 숫자").arg(field));
     return c.unicode() - '0';
 }
 
@@ -30,9 +30,9 @@ QString procMake_EPC(const QString& iTagHD, const QString& iOrganCD, const QStri
     for (QChar c : iOrganCD)
         bits += CharTo6BitStr(QString(c));
     for (QChar c : iSeqNo)
-        bits += IntToBinStr(digitValue(c, "serial"));
+        bits += IntToBinStr(digitValue(c, QStringLiteral("일련번호")));
     for (QChar c : iExpandCD)
-        bits += IntToBinStr(digitValue(c, "expand code"));
+        bits += IntToBinStr(digitValue(c, QStringLiteral("확장코드")));
 
     QString result = iTagHD;
     const qsizetype digits = hexDigitCount(bits.size());
@@ -56,7 +56,7 @@ SerialChoice chooseSerial(int iMode, int iRow, const QString& tagIdCell, const Q
     bool ok = false;
     const qlonglong value = Trim(tagIdCell.mid(8, 12)).toLongLong(&ok);
     if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(tagIdCell.mid(8, 12)));
+        throw NotAnInteger(tagIdCell.mid(8, 12), QStringLiteral("TAG ID %1의 일련번호(9-20번째 문자)").arg(tagIdCell));
     if (value >= 100) {
         choice.kind = SerialChoice::Kept;
         choice.serial = keptSerial;

@@ -23,7 +23,7 @@ QString regroupAmount(const QString& cell) {
     const double value = text.toDouble(&ok);
     // "inf", "nan" and amounts beyond whole 64-bit units are no amounts.
     if (!ok || !std::isfinite(value) || std::fabs(value) >= 9.2e18)
-        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+        throw NotANumber(text, QStringLiteral("금액"));
     return formatAmount(value);
 }
 

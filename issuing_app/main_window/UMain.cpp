@@ -539,7 +539,7 @@ void TFMain::proOraLoad() {
     if (m_runInProgress)
         return;
     if (CB_Dept->currentIndex() < 0)
-        throw EAppError(QStringLiteral("List index out of bounds (-1)"));
+        throw EAppError(QStringLiteral("부서 목록에서 선택된 부서가 없습니다(목록 위치 -1)."));
     const QString s = registerSearchStatement(registerSearchFields());
     procLog_Write(QStringLiteral("TFMain.proOraLoad [") + s + QStringLiteral("]"));
 
@@ -617,9 +617,9 @@ void TFMain::Btn_SetClick() {
         SG_List->SetAllChecked(false);
         break;
     case 2: {
-        const int s = StrToInt(Ed_Start->text());
-        const int e = StrToInt(Ed_End->text());
-        const int t = StrToInt(Ed_Total->text());
+        const int s = StrToInt(Ed_Start->text(), QStringLiteral("발행범위의 시작"));
+        const int e = StrToInt(Ed_End->text(), QStringLiteral("발행범위의 끝"));
+        const int t = StrToInt(Ed_Total->text(), QStringLiteral("전체수량"));
         if (e < s) {
             rfid::ui::ShowMessage(QStringLiteral("범위를 확인하세요."), this);
             return;

@@ -185,7 +185,7 @@ bool reportTag(TFMain& w, const QString& procName, const std::vector<ProcParam>&
     const bool done = CallStoredProc(DM->AD_SProc, c.DB_OWNER + procName, params, hooks);
     w.procLog_Write(logLine);
     if (!done)
-        w.procLog_Write(QStringLiteral("SP ERROR - ") + c.DB_OWNER + procName + " : " + error);
+        w.procLog_Write(QStringLiteral("저장 프로시저 오류 - ") + c.DB_OWNER + procName + " : " + error);
     return done;
 }
 

@@ -1,5 +1,7 @@
 #include "WorkGrid.h"
 
+#include "Errors.h"
+
 #include <algorithm>
 #include <limits>
 #include <memory>
@@ -14,7 +16,7 @@ template <typename TextOf> TGridCells::Block TGridCells::pack(int colCount, Text
     // The ends are 32-bit: a row of 4 billion characters would not fit in
     // memory as texts either.
     if (chars > qsizetype(std::numeric_limits<quint32>::max()))
-        throw std::length_error("grid row too long");
+        throw EAppError(QStringLiteral("목록의 한 행에 글자가 너무 많습니다(%1자).").arg(chars));
     Block block(new quint32[size_t(colCount) + size_t(chars + 1) / 2]);
     auto* text = reinterpret_cast<char16_t*>(block.get() + colCount);
     quint32 end = 0;

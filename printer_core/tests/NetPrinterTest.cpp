@@ -125,7 +125,7 @@ TEST_F(NetPrinterTest, AReplyOverTheBoundIsRefused) {
     startPrinter("status text:" + digits + "\nstatus text:" + digits + " noeol ; text:" + digits + " noeol\n");
     EXPECT_EQ(TNetObj::OutPutStatusCheck(kStatusRequest), QString());
     EXPECT_EQ(TNetObj::OutPutStatusCheck(kStatusRequest), QString());
-    EXPECT_EQ(ui.logsStartingWith("Reply refused"), QStringList(2, "Reply refused: 4096 bytes without a line end"));
+    EXPECT_EQ(ui.logsStartingWith("프린터 응답 거부"), QStringList(2, "프린터 응답 거부: 줄 끝 없이 4096바이트가 왔습니다."));
     EXPECT_TRUE(ui.messages.isEmpty());
 }
 
@@ -178,7 +178,7 @@ TEST_F(NetPrinterTest, PortTextThatIsNoNumber) {
     startPrinter(QString());
     settings.config().Print_Port = QStringLiteral("91OO");
     EXPECT_EQ(TNetObj::OutPut(kStatusRequest), PRT_OPEN_FAIL);
-    EXPECT_EQ(ui.logs.last(), "Printer Init Connect Error ['91OO' is not a valid integer value]");
+    EXPECT_EQ(ui.logs.last(), "Printer Init Connect Error [프린터PORT 값 '91OO'은(는) 정수가 아닙니다.]");
     EXPECT_EQ(ui.messages, QStringList({"프린터가 OFF 상태이거나 프린터에 연결되어 있지 않습니다."}));
 }
 

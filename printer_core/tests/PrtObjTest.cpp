@@ -154,7 +154,7 @@ TEST_F(PrtObjTest, PrintOutNamingNoConnection) {
         EXPECT_EQ(TPrtObj::OutPutStatusCheckEx(kStatusRequest, 1, true), 0);
         EXPECT_EQ(ui.messages, QStringList(5, kOffline)) << printOut;
     }
-    EXPECT_EQ(ui.logs.first(), "Print_Out Error [3]");
+    EXPECT_EQ(ui.logs.first(), "프린터연결(PRINT_OUT) 값 3은(는) 알 수 없는 연결입니다.");
 }
 
 TEST_F(PrtObjTest, OnlyTheLowEightBitsOfPrintOutCount) {

@@ -7,6 +7,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -76,12 +77,21 @@ TEST(PrtStatus, ConversionTakesAnOptionalSign) {
 }
 
 TEST(PrtStatus, ConversionErrorNamesTheField) {
-    try {
-        convertStatusField("x9");
-        FAIL() << "no error";
-    } catch (const EConvertError& e) {
-        EXPECT_TRUE(e.message().contains("'x9'")) << e.message().toStdString();
-    }
+    const auto messageOf = [](const std::function<void()>& read) {
+        try {
+            read();
+        } catch (const EConvertError& e) {
+            return e.message();
+        }
+        return QStringLiteral("no error");
+    };
+    EXPECT_EQ(messageOf([] { convertStatusField("x9"); }), QStringLiteral("'x9'은(는) 정수가 아닙니다."));
+    const RStatusReply reply("\x01" "Ax9y0001\x0d\x0a");
+    EXPECT_EQ(messageOf([&] { reply.StatusCode(); }),
+              QStringLiteral("프린터 응답의 상태 코드(3-4번째 문자) 값 'x9'은(는) 정수가 아닙니다."));
+    EXPECT_EQ(messageOf([&] { reply.StatusDigit(); }), QStringLiteral("프린터 응답의 5번째 문자 값 'y'은(는) 정수가 아닙니다."));
+    EXPECT_EQ(messageOf([] { RStatusReply("\x01" "A000--x1\x0d\x0a").RemainCount(); }),
+              QStringLiteral("프린터 응답의 남은 매수(6-9번째 문자) 값 '--x1'은(는) 정수가 아닙니다."));
 }
 
 TEST(PrtStatus, SingleCommandReadingDefaultsToZero) {

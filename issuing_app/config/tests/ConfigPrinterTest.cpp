@@ -218,7 +218,7 @@ TEST_F(ConfigPrinter, AnEmptyNumberStopsTheStoreAfterThePrinterWasSet) {
     type(w.Ed_Label_Width, "");
     w.Btn_RFID_Set->click();
     ASSERT_TRUE(printer.waitForReceived("{Z0|}", "tcp"));
-    EXPECT_EQ(boxes(), QStringList({"error\tRFID\t'' is not a valid integer value"}));
+    EXPECT_EQ(boxes(), QStringList({"error\tRFID\t" + u("라벨너비 값이 비어 있습니다. 정수여야 합니다.")}));
     // The settings before the width are already in gIni; the file is untouched.
     EXPECT_EQ(gIni->FConfigInfo.Print_IP, "127.0.0.199");
     EXPECT_EQ(gIni->FConfigInfo.Label_Width, 930);

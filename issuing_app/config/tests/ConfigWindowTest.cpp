@@ -383,9 +383,41 @@ TEST_F(ConfigWindow, AnEmptyNumberEndsTheSaveWithTheConversionError) {
     type(w.Ed_Print_IP, "127.0.0.222");
     type(w.Ed_Label_Width, "");
     w.Btn_Save->click();
-    EXPECT_EQ(boxes(), QStringList({"error\tRFID\t'' is not a valid integer value"}));
+    EXPECT_EQ(boxes(), QStringList({"error\tRFID\t" + u("라벨너비 값이 비어 있습니다. 정수여야 합니다.")}));
     EXPECT_EQ(iniBytes(), cp949::encode(sampleIni()));
     EXPECT_EQ(gIni->FConfigInfo.Print_IP, "127.0.0.100");
+}
+
+TEST_F(ConfigWindow, TheConversionErrorNamesTheEntryByItsCaption) {
+    const struct {
+        const char* caption;
+        QLineEdit* TFConfig::*edit;
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"프린터PORT", &TFConfig::Ed_Print_Port, "", "프린터PORT 값이 비어 있습니다. 정수여야 합니다."},
+        {"전체라벨높이", &TFConfig::Ed_Label_TotalHeight, "", "전체라벨높이 값이 비어 있습니다. 정수여야 합니다."},
+        {"라벨높이", &TFConfig::Ed_Label_Height, "-", "라벨높이 값 '-'은(는) 정수가 아닙니다."},
+        {"라벨너비", &TFConfig::Ed_Label_Width, "", "라벨너비 값이 비어 있습니다. 정수여야 합니다."},
+        {"인쇄농도", &TFConfig::Ed_Print_Density, "-", "인쇄농도 값 '-'은(는) 정수가 아닙니다."},
+        {"인쇄위치X", &TFConfig::Ed_Print_XPos, "", "인쇄위치X 값이 비어 있습니다. 정수여야 합니다."},
+        {"인쇄위치Y", &TFConfig::Ed_Print_YPos, "", "인쇄위치Y 값이 비어 있습니다. 정수여야 합니다."},
+        {"Feeding", &TFConfig::Ed_Feeding, "-", "Feeding 값 '-'은(는) 정수가 아닙니다."},
+        {"ISSUE RETRY", &TFConfig::Ed_Issue_Retry, "", "ISSUE RETRY 값이 비어 있습니다. 정수여야 합니다."},
+        {"POWER LEVEL", &TFConfig::Ed_Power_Level, "", "POWER LEVEL 값이 비어 있습니다. 정수여야 합니다."},
+        {"ADJ RETRY (hidden)", &TFConfig::Ed_Adj_Retry, "", "ADJ RETRY 값이 비어 있습니다. 정수여야 합니다."},
+        {"RBN ADJ(FW) (hidden)", &TFConfig::Ed_RBN_ADJ_FW, "", "RBN ADJ(FW) 값이 비어 있습니다. 정수여야 합니다."},
+        {"RBN ADJ(BK) (hidden)", &TFConfig::Ed_RBN_ADJ_BK, "", "RBN ADJ(BK) 값이 비어 있습니다. 정수여야 합니다."},
+    };
+    for (const auto& c : cases) {
+        writeIni(sampleIni());
+        TFConfig& w = open();
+        (w.*c.edit)->setText(c.text);
+        w.Btn_Save->click();
+        EXPECT_EQ(boxes(), QStringList({"error\tRFID\t" + u(c.message)})) << c.caption;
+        EXPECT_EQ(iniBytes(), cp949::encode(sampleIni())) << c.caption;
+        clearBoxes();
+    }
 }
 
 TEST_F(ConfigWindow, AFileThatCannotBeWrittenReachesTheErrorBox) {
@@ -613,7 +645,7 @@ TEST_F(ConfigWindow, CodesOutsideTheListsLeaveNoSelectionAndStoreMinusOne) {
 TEST_F(ConfigWindow, ALogChoiceThatIsNoNumberStopsTheLoadThere) {
     writeIni(sampleIni().replace("PRINT_LOG=0", "PRINT_LOG=Y"));
     TFConfig& w = open();
-    EXPECT_EQ(boxes(), QStringList({"error\tRFID\t'Y' is not a valid integer value"}));
+    EXPECT_EQ(boxes(), QStringList({"error\tRFID\t" + u("CONFIG.INI의 PRINT_LOG 값 'Y'은(는) 정수가 아닙니다.")}));
     EXPECT_TRUE(w.isVisible());
     // Loaded before the log choice:
     EXPECT_EQ(w.Ed_Serial_No->text(), "0007");

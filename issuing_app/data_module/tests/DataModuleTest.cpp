@@ -83,12 +83,12 @@ TEST_F(DataModule, EmptyPartsFailWithoutLocalFallback) {
         QStringList params;
         const char* missing;
     } cases[] = {
-        {"empty CONNECTINFO", ParamsFor("", "", "", "", ""), "HOST"},
-        {"host", ParamsFor("", s.port, db.Name(), s.user, s.password), "HOST"},
-        {"port", ParamsFor(s.host, "", db.Name(), s.user, s.password), "PORT"},
-        {"service", ParamsFor(s.host, s.port, "", s.user, s.password), "SERVICE_NAME"},
-        {"user", ParamsFor(s.host, s.port, db.Name(), "", s.password), "user name"},
-        {"password", ParamsFor(s.host, s.port, db.Name(), s.user, ""), "password"},
+        {"empty CONNECTINFO", ParamsFor("", "", "", "", ""), "주소(HOST)"},
+        {"host", ParamsFor("", s.port, db.Name(), s.user, s.password), "주소(HOST)"},
+        {"port", ParamsFor(s.host, "", db.Name(), s.user, s.password), "포트(PORT)"},
+        {"service", ParamsFor(s.host, s.port, "", s.user, s.password), "서비스 이름(SERVICE_NAME)"},
+        {"user", ParamsFor(s.host, s.port, db.Name(), "", s.password), "사용자(User_Name)"},
+        {"password", ParamsFor(s.host, s.port, db.Name(), s.user, ""), "비밀번호(Password)"},
     };
     for (const auto& c : cases) {
         qputenv("PGHOST", s.host.toUtf8());
@@ -99,7 +99,9 @@ TEST_F(DataModule, EmptyPartsFailWithoutLocalFallback) {
         TDM module;
         module.AD_Con.Params = c.params;
         const QString message = messageOf([&] { module.AD_Con.Open(); });
-        EXPECT_TRUE(message.contains(QLatin1String(c.missing))) << c.what << ": " << message.toStdString();
+        EXPECT_EQ(message, QStringLiteral("데이터베이스에 연결할 수 없습니다: 연결 정보의 %1이(가) 비어 있습니다.")
+                               .arg(QString::fromUtf8(c.missing)))
+            << c.what;
         EXPECT_FALSE(module.AD_Con.Connected()) << c.what;
         module.AD_Qry.SQL.SetText("select 1 from dual");
         EXPECT_THROW(module.AD_Qry.Open(), EDatabaseError) << c.what;
@@ -489,11 +491,12 @@ TEST_F(DataModule, MissingProcedureOrParameterRaisesBeforeExecute) {
          {"VOVIV.SP_SLARFIDB_NO_SUCH", "NOOWNER.SP_SLARFIDB_TAG_PRINT", "VOVIV.SLFANRFIDMASTER"}) {
         dm.AD_SProc.StoredProcName = name;
         const QString message = messageOf([&] { dm.AD_SProc.FillParams(); });
-        EXPECT_TRUE(message.contains("does not exist")) << name << ": " << message.toStdString();
+        EXPECT_EQ(message, QStringLiteral("저장 프로시저 %1이(가) 데이터베이스에 없습니다.").arg(name)) << name;
     }
     dm.AD_SProc.StoredProcName = "VOVIV.SP_SLARFIDB_TAG_PRINT";
     dm.AD_SProc.FillParams();
-    EXPECT_TRUE(messageOf([&] { dm.AD_SProc.SetParamValue("TWHY", "DELETE"); }).contains("TWHY"));
+    EXPECT_EQ(messageOf([&] { dm.AD_SProc.SetParamValue("TWHY", "DELETE"); }),
+              QStringLiteral("저장 프로시저 VOVIV.SP_SLARFIDB_TAG_PRINT에 'TWHY' 매개변수가 없습니다."));
     EXPECT_TRUE(db.ProcedureCalls().isEmpty());
 }
 
@@ -503,7 +506,9 @@ TEST_F(DataModule, AnEmptyOwnerNamesNoProcedure) {
     for (const char* name : {".SP_SLARFIDB_TAG_PRINT", " .SP_SLARFIDB_TAG_REMOVE", "\t.SP_SLARFIDB_TAG_PRINT"}) {
         dm.AD_SProc.StoredProcName = name;
         const QString message = messageOf([&] { dm.AD_SProc.FillParams(); });
-        EXPECT_TRUE(message.contains("has no schema owner")) << name << ": " << message.toStdString();
+        EXPECT_EQ(message, QStringLiteral("저장 프로시저 %1의 이름 앞에 스키마 소유자(DB_OWNER)가 없습니다.")
+                               .arg(QString::fromUtf8(name).trimmed()))
+            << name;
         EXPECT_TRUE(dm.AD_SProc.Params().empty()) << name;
     }
     EXPECT_TRUE(db.ProcedureCalls().isEmpty());

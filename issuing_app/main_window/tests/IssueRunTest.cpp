@@ -272,7 +272,7 @@ TEST_F(IssueRunTest, DatabaseFailureOnTheSecondRowStopsTheRun) {
     EXPECT_EQ(harness->lastLogged("AFTER - [201503120002]"),
               "AFTER - [201503120002] PDAID:SN-0042 TAGID:05410DGJA1045000000000100101 IPADDR:10.1.2.3"
               " PSNO:201503120002 TFORM:01 TUSER:kimrfid");
-    EXPECT_TRUE(harness->lastLogged("SP ERROR - VOVIV.SP_SLARFIDB_TAG_PRINT").contains("tag register is locked"));
+    EXPECT_TRUE(harness->lastLogged("저장 프로시저 오류 - VOVIV.SP_SLARFIDB_TAG_PRINT").contains("tag register is locked"));
 }
 
 TEST_F(IssueRunTest, ReissueWithdrawsTheOldTagBeforeReportingTheNewOne) {
@@ -639,7 +639,7 @@ TEST_P(OverlongReplyTest, StatusCheckRefusesIt) {
     EXPECT_EQ(lastBox(), "전체 1장 발행요청에 0장 성공");
     EXPECT_TRUE(printJobs().isEmpty());
     EXPECT_TRUE(calls().isEmpty());
-    EXPECT_FALSE(harness->lastLogged("Reply refused: ").isEmpty());
+    EXPECT_FALSE(harness->lastLogged("프린터 응답 거부: ").isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(PrinterKinds, OverlongReplyTest, ::testing::Values(0, 2),
