@@ -77,16 +77,24 @@ private:
 
 // Printed tags that the register did not take: each is named in the daily
 // log, so that the operator can find it, and counted for the run's message.
+// Those left shown in their rows are remembered across runs until one
+// registers them, so that no removal names them.
 class UnregisteredTags {
 public:
-    void note(const QString& purcSno, const QString& tagId) {
+    explicit UnregisteredTags(QSet<QString>& shown) : mShown(shown) {}
+    void note(const QString& purcSno, const QString& tagId, bool stillShown) {
         ++mCount;
         procLog_Write("미등록 태그 - [" + purcSno + "] TAGID:" + gTagHeader + tagId +
                       QStringLiteral(" : 출력되었으나 서버에 등록되지 않았습니다."));
+        if (stillShown)
+            mShown.insert(tagId);
     }
+    void registered(const QString& tagId) { mShown.remove(tagId); }
+    bool isUnregistered(const QString& tagId) const { return mShown.contains(tagId); }
     int count() const { return mCount; }
 
 private:
+    QSet<QString>& mShown;
     int mCount = 0;
 };
 
@@ -104,12 +112,14 @@ private:
 // - an issue that printed the row's registered TAG ID again shows it again;
 //   any other issue keeps what the run left: the printed TAG ID stays when
 //   the run ended on an exception, and the next issue prints and registers it.
+//   A re-issue of that row withdraws nothing, as the register never held it.
 class RowGuard {
 public:
     RowGuard(TStringGrid& grid, int row, RunKind kind, UnregisteredTags& unregistered)
         : mGrid(grid), mRow(row), mKind(kind), mUnregistered(unregistered), mTagId(grid.Cells(TagId, row)),
           mIssued(grid.Cells(Issued, row)),
-          mOldTagHeld(kind == RunKind::Reissue && !Trim(mTagId).isEmpty()) {}
+          mShowsRegisteredTag(!Trim(mTagId).isEmpty() && !unregistered.isUnregistered(mTagId)),
+          mOldTagHeld(kind == RunKind::Reissue && mShowsRegisteredTag) {}
     ~RowGuard() {
         try {
             settle();
@@ -128,7 +138,10 @@ public:
     }
     bool jobWritten() const { return mSending && printJobWritten(); }
     void oldTagWithdrawn() { mOldTagHeld = false; }
-    void registered() { mRegistered = true; }
+    void registered() {
+        mRegistered = true;
+        mUnregistered.registered(mSentTagId);
+    }
     // Leaves the row as the register has it; once only. Called before a
     // message about the row, so that the grid behind it is already right.
     void settle() {
@@ -155,9 +168,12 @@ public:
                 mGrid.SetCells(Issued, mRow, QString());
             }
         }
-        mUnregistered.note(mGrid.Cells(PurcSno, mRow), mSentTagId);
+        mUnregistered.note(mGrid.Cells(PurcSno, mRow), mSentTagId, mGrid.Cells(TagId, mRow) == mSentTagId);
     }
     const QString& tagId() const { return mTagId; }
+    // Whether the row came with a TAG ID that the register holds, as far as
+    // this window knows: not one that a run printed and left unregistered.
+    bool showsRegisteredTag() const { return mShowsRegisteredTag; }
     bool wasIssued() const { return !mIssued.isEmpty(); }
 
 private:
@@ -172,6 +188,7 @@ private:
     UnregisteredTags& mUnregistered;
     QString mTagId;
     QString mIssued;
+    bool mShowsRegisteredTag;
     bool mOldTagHeld;
     QString mSentTagId;
     bool mSending = false;
@@ -260,7 +277,7 @@ private:
     const RunProfile& mProfile;
     bool mFirstTag = true;
     int mLastStatus = 0;
-    UnregisteredTags mUnregistered;
+    UnregisteredTags mUnregistered{mHost.unregisteredTagIds()};
 };
 
 void IssueRun::run() {
@@ -361,8 +378,10 @@ IssueRun::RowResult IssueRun::reissueRow(int row) {
     QString oldTagId;
     QString oldPurcSno;
     if (!Trim(guard.tagId()).isEmpty()) {
-        oldTagId = gTagHeader + guard.tagId();
-        oldPurcSno = mGrid.Cells(PurcSno, row);
+        if (guard.showsRegisteredTag()) {
+            oldTagId = gTagHeader + guard.tagId();
+            oldPurcSno = mGrid.Cells(PurcSno, row);
+        }
         clearTag(row, true);
     }
     if (mHost.detailLog())
@@ -469,11 +488,16 @@ void runTagDelete(RunHost& host) {
     host.setProgressPosition(0);
     gRfidErrCnt = 0;
     gIssueOkCnt = 0;
+    QSet<QString>& unregistered = host.unregisteredTagIds();
     const int rowCount = grid.RowCount();
     for (int row = 1; row < rowCount; ++row) {
         if (!grid.IsChecked(row))
             continue;
-        if (!Trim(grid.Cells(TagId, row)).isEmpty() && host.funSP_TagRemove(row, QStringLiteral("DELETE"))) {
+        // A TAG ID that a run printed but could not register has nothing to
+        // withdraw: its row only stops showing it.
+        const QString tagId = grid.Cells(TagId, row);
+        if (!Trim(tagId).isEmpty() &&
+            (unregistered.remove(tagId) || host.funSP_TagRemove(row, QStringLiteral("DELETE")))) {
             grid.SetCells(TagId, row, QString());
             grid.SetCells(Issued, row, QString());
             grid.SetCells(Processed, row, kMark);

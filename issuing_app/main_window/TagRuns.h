@@ -4,6 +4,7 @@
 // ticked rows; a small table says what differs between the six runs.
 #include "Errors.h"
 
+#include <QSet>
 #include <QString>
 
 class TStringGrid;
@@ -66,6 +67,12 @@ public:
     // refused then, so the grid is never replaced under a running run.
     virtual bool runInProgress() const = 0;
     virtual void setRunInProgress(bool running) = 0;
+    // TAG IDs that a run of this window printed and left in their rows although
+    // the register never took them (a run that ends on an error keeps the
+    // printed TAG ID, so that the next issue prints and registers that same
+    // ID). The runs keep the set from one run to the next; no removal names
+    // such an ID.
+    virtual QSet<QString>& unregisteredTagIds() = 0;
 };
 
 // Test issues print at most this many rows.
@@ -78,7 +85,8 @@ constexpr int TEST_ISSUE_LIMIT = 10;
 // is named in the daily log.
 void runTagIssue(RunHost& host, RunKind kind, bool ex);
 
-// The tag deletion over the ticked rows, reason "DELETE".
+// The tag deletion over the ticked rows, reason "DELETE". A row showing a TAG
+// ID of unregisteredTagIds() is cleared without a removal call.
 void runTagDelete(RunHost& host);
 
 // The final message of a run.

@@ -7,6 +7,7 @@
 #include "CoreUi.h"
 
 #include <QMainWindow>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -149,6 +150,8 @@ public:
     // waits for the run's end.
     void SetRunInProgress(bool running);
     bool RunInProgress() const { return m_runInProgress; }
+    // Printed TAG IDs that runs left in their rows unregistered (TagRuns.h).
+    QSet<QString>& UnregisteredTagIds() { return m_unregisteredTagIds; }
 
     // --- CoreUi ---------------------------------------------------------------------
     void showMessage(const QString& text) override;
@@ -173,6 +176,7 @@ private:
     void fillGridFromQuery();
 
     bool m_runInProgress = false;
+    QSet<QString> m_unregisteredTagIds;
     bool m_closeAfterRun = false;
 };
 

@@ -46,6 +46,9 @@ const QStringList kUntagged = {"201503120001", "201503120002", "201604050001",
 const QString kEpc1000 = QStringLiteral("05410D1CA071C34D7000000000100001");
 const QString kEpc1001 = QStringLiteral("05410D1CA071C34D7000000000100101");
 
+// The printer's script: the first print job's reply has letters for status digits.
+const QString kUnreadablePrintReply = QStringLiteral("print text:\\x01\\x02XX00000000\\x03\n");
+
 // A whole timing line: the prefix, the elapsed time, "]".
 bool isTimingLine(const QString& line, const QString& prefix) {
     static const QRegularExpression elapsed(QRegularExpression::anchoredPattern(R"(\d\d:\d\d:\d\d:\d\d\d\])"));
@@ -176,6 +179,17 @@ protected:
         EXPECT_EQ(reported[1].tagid, "05410DGJA1045000000000100001");
         EXPECT_EQ(grid().Cells(TagId, 1), "GJA1045000000000100001");
         EXPECT_EQ(grid().Cells(Issued, 1), "O");
+    }
+
+    // Issues the first untagged row with a printer whose answer to the job
+    // cannot be read: the whole job was written, so the row keeps the printed
+    // TAG ID, which the register never took.
+    void issueLeavingTheTagUnregistered() {
+        startPrinter(kUnreadablePrintReply);
+        searchAndTick(1);
+        click(window->Btn_Print);
+        ASSERT_EQ(grid().Cells(TagId, 1), "GJA1045000000000100001");
+        ASSERT_TRUE(calls().isEmpty());
     }
 
     std::unique_ptr<MainWindowHarness> harness;
@@ -559,6 +573,29 @@ TEST_F(IssueRunTest, DeleteGoesOnPastARejectedRemoval) {
     EXPECT_FALSE(harness->lastLogged("DELETE - [").isEmpty());
 }
 
+TEST_F(IssueRunTest, DeleteWithdrawsNoTagThatARunLeftUnregistered) {
+    issueLeavingTheTagUnregistered();
+    click(window->Btn_Delete);
+    EXPECT_TRUE(calls().isEmpty());
+    EXPECT_TRUE(grid().Cells(TagId, 1).isEmpty());
+    EXPECT_EQ(grid().Cells(Processed, 1), "O");
+    EXPECT_FALSE(grid().IsChecked(1));
+}
+
+TEST_F(IssueRunTest, ATagLeftUnregisteredIsWithdrawnOnceAnIssueRegistersIt) {
+    issueLeavingTheTagUnregistered();
+    click(window->Btn_Print);
+    ASSERT_EQ(lastBox(), "전체 1장 발행요청에 1장 성공");
+
+    grid().SetChecked(1, true);
+    click(window->Btn_Delete);
+    const auto reported = calls();
+    ASSERT_EQ(reported.size(), 2);
+    EXPECT_EQ(reported[0].procName, "SP_SLARFIDB_TAG_PRINT");
+    EXPECT_EQ(reported[1].procName, "SP_SLARFIDB_TAG_REMOVE");
+    EXPECT_EQ(reported[1].tagid, "05410DGJA1045000000000100001");
+}
+
 TEST_F(IssueRunTest, HangTagIsReportedWithItsForm) {
     startPrinter();
     harness->settings().FConfigInfo.Tag_Form = 1;
@@ -869,9 +906,11 @@ TEST_F(IssueRunTest, ReissueWhoseConnectionDroppedKeepsTheOldTag) {
 // run, (a) every row whose item the register holds a TAG ID for shows it, and
 // (b) every TAG ID the printer received in a whole job is registered, shown
 // in its row or named in the log as not registered; the run's message counts
-// the latter. With the fault cleared the same rows run again, and (c) the
-// register holds one TAG ID per item: every replaced TAG ID was withdrawn,
-// and no removal named a TAG ID the register did not hold.
+// the latter. With the fault cleared the same rows run again (after an
+// issue, also by a re-issue, which must not withdraw a TAG ID the faulty run
+// printed but did not register), and (c) the register holds one TAG ID per
+// item: every replaced TAG ID was withdrawn, and no removal named a TAG ID the
+// register did not hold.
 enum class Fault {
     UnreadableReplyAfterWrittenJob,
     DropBeforeJob,
@@ -892,6 +931,7 @@ struct RunCase {
     const char* name;
     bool reissue;
     bool ex;
+    bool reissueOnRetry; // the retry re-issues the rows the faulty run left
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os) {
@@ -916,6 +956,8 @@ protected:
     const FaultCase& faultCase() const { return std::get<1>(GetParam()); }
 
     void clickRun() { click(runCase().reissue ? window->Btn_Reprint : window->Btn_Print); }
+    bool retryReissues() const { return runCase().reissue || runCase().reissueOnRetry; }
+    void clickRetry() { click(retryReissues() ? window->Btn_Reprint : window->Btn_Print); }
 
     // The register's TAG ID of each purchase serial that has one.
     QMap<QString, QString> registerTags() {
@@ -1002,8 +1044,9 @@ protected:
         for (int row = 1; row < grid().RowCount(); ++row) {
             shown << grid().Cells(TagId, row);
             const QString psno = grid().Cells(PurcSno, row);
-            if (registered.contains(psno))
+            if (registered.contains(psno)) {
                 EXPECT_EQ(grid().Cells(TagId, row), registered[psno]) << "row " << row << " " << psno.toStdString();
+            }
         }
         const QStringList logged = unregisteredLogLines();
         for (const QString& id : printedTagIds()) {
@@ -1043,8 +1086,7 @@ protected:
 TEST_P(RunFaultTest, RegisterAndGridAgreeAfterTheFaultAndAfterTheRetry) {
     const RunCase& run = runCase();
     const FaultCase& fault = faultCase();
-    startPrinter(fault.fault == Fault::UnreadableReplyAfterWrittenJob ? "print text:\\x01\\x02XX00000000\\x03\n"
-                                                                       : QString());
+    startPrinter(fault.fault == Fault::UnreadableReplyAfterWrittenJob ? kUnreadablePrintReply : QString());
     harness->settings().FConfigInfo.Print_Kind = run.ex ? 2 : 0;
     searchAndTick(2, run.reissue ? 1 : 0);
     const QStringList items = {grid().Cells(PurcSno, 1), grid().Cells(PurcSno, 2)};
@@ -1060,10 +1102,11 @@ TEST_P(RunFaultTest, RegisterAndGridAgreeAfterTheFaultAndAfterTheRetry) {
         EXPECT_EQ(harness->database().Scalar("select is_called from seq_slfrfid_serialno"), "false");
     } else {
         EXPECT_TRUE(boxes().last().startsWith("error\tRFID\t")) << boxes().last().toStdString();
-        if (fault.unregistered > 0)
+        if (fault.unregistered > 0) {
             EXPECT_TRUE(lastBox().endsWith(withUnregistered("", fault.unregistered))) << lastBox().toStdString();
-        else
+        } else {
             EXPECT_FALSE(lastBox().contains("등록되지 않은")) << lastBox().toStdString();
+        }
     }
     EXPECT_EQ(unregisteredLogLines().size(), fault.unregistered);
     EXPECT_TRUE(grid().IsChecked(2));
@@ -1072,8 +1115,8 @@ TEST_P(RunFaultTest, RegisterAndGridAgreeAfterTheFaultAndAfterTheRetry) {
     clearFault();
     grid().SetChecked(1, true);
     grid().SetChecked(2, true);
-    clickRun();
-    EXPECT_EQ(lastBox(), run.reissue ? "전체 2장 재발행요청에 2장 성공" : "전체 2장 발행요청에 2장 성공");
+    clickRetry();
+    EXPECT_EQ(lastBox(), retryReissues() ? "전체 2장 재발행요청에 2장 성공" : "전체 2장 발행요청에 2장 성공");
     expectRegisterAndGridAgree("after the retry");
     expectOneTagPerItem(atStart, items);
 }
@@ -1081,8 +1124,9 @@ TEST_P(RunFaultTest, RegisterAndGridAgreeAfterTheFaultAndAfterTheRetry) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, RunFaultTest,
     ::testing::Combine(
-        ::testing::Values(RunCase{"Issue", false, false}, RunCase{"IssueEx", false, true},
-                          RunCase{"Reissue", true, false}, RunCase{"ReissueEx", true, true}),
+        ::testing::Values(RunCase{"Issue", false, false, false}, RunCase{"IssueEx", false, true, false},
+                          RunCase{"Reissue", true, false, false}, RunCase{"ReissueEx", true, true, false},
+                          RunCase{"IssueThenReissue", false, false, true}),
         ::testing::Values(
             FaultCase{"UnreadableReplyAfterWrittenJob", Fault::UnreadableReplyAfterWrittenJob, 1, nullptr},
             FaultCase{"DropBeforeJob", Fault::DropBeforeJob, 0, nullptr},
