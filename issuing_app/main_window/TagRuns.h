@@ -70,8 +70,8 @@ public:
     // TAG IDs that a run of this window printed and left in their rows although
     // the register never took them (a run that ends on an error keeps the
     // printed TAG ID, so that the next issue prints and registers that same
-    // ID). The runs keep the set from one run to the next; no removal names
-    // such an ID.
+    // ID). The runs keep the set from one run to the next, until a search
+    // shows the register again; no removal names such an ID.
     virtual QSet<QString>& unregisteredTagIds() = 0;
 };
 

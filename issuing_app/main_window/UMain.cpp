@@ -584,6 +584,9 @@ void TFMain::fillGridFromQuery() {
     TGridUpdate update(*SG_List);
     SG_List->SetRowCount(2);
     SG_List->ClearDataCells(WorkGridCol::Check);
+    // The grid shows the register from here on: what the runs knew of tags
+    // they printed and left unregistered gives way to it.
+    m_unregisteredTagIds.clear();
     RegisterRowWriter writer;
     RegisterRecord r;
     for (int k = 1; !q.Eof(); q.Next(), ++k) {

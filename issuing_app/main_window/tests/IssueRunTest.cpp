@@ -596,6 +596,26 @@ TEST_F(IssueRunTest, ATagLeftUnregisteredIsWithdrawnOnceAnIssueRegistersIt) {
     EXPECT_EQ(reported[1].tagid, "05410DGJA1045000000000100001");
 }
 
+TEST_F(IssueRunTest, ASearchShowsTheRegisterInsteadOfWhatARunLeftUnregistered) {
+    issueLeavingTheTagUnregistered();
+    // Registered afterwards from outside the run, as the log line lets an
+    // administrator do; the next search shows it as the register holds it.
+    harness->database().Exec("update slfanrfidmaster set tag_id = 'GJA1045000000000100001' "
+                             "where purc_sno = '201503120001'");
+    searchAndTick(0, 2);
+    int row = 1;
+    while (row < grid().RowCount() && grid().Cells(PurcSno, row) != "201503120001")
+        ++row;
+    ASSERT_EQ(grid().Cells(TagId, row), "GJA1045000000000100001");
+    grid().SetChecked(row, true);
+
+    click(window->Btn_Reprint);
+    const auto reported = calls();
+    ASSERT_FALSE(reported.isEmpty());
+    EXPECT_EQ(reported[0].procName, "SP_SLARFIDB_TAG_REMOVE");
+    EXPECT_EQ(reported[0].tagid, "05410DGJA1045000000000100001");
+}
+
 TEST_F(IssueRunTest, HangTagIsReportedWithItsForm) {
     startPrinter();
     harness->settings().FConfigInfo.Tag_Form = 1;
