@@ -5,7 +5,7 @@
 #include "LauncherTree.h"
 #include "Paste.h"
 #include "TestDatabase.h"
-#include "UCOMMON.h"
+#include "../UCOMMON.h" // not the core's UCommon.h, on any file system
 #include "ULOGIN.h"
 
 #include <QApplication>

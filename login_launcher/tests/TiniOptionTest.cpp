@@ -2,7 +2,7 @@
 #include "CodePage.h"
 #include "Errors.h"
 #include "LauncherTree.h"
-#include "UCOMMON.h"
+#include "../UCOMMON.h" // not the core's UCommon.h, on any file system
 
 #include <QDir>
 #include <QFile>
