@@ -17,24 +17,31 @@ template <typename TextOf> TGridCells::Block TGridCells::pack(int colCount, Text
     // memory as texts either.
     if (chars > qsizetype(std::numeric_limits<quint32>::max()))
         throw EAppError(QStringLiteral("목록의 한 행에 글자가 너무 많습니다(%1자).").arg(chars));
-    Block block(new quint32[size_t(colCount) + size_t(chars + 1) / 2]);
-    auto* text = reinterpret_cast<char16_t*>(block.get() + colCount);
+    const size_t endHalves = size_t(colCount) * kHalvesPerEnd;
+    Block block(new char16_t[endHalves + size_t(chars)]);
+    char16_t* text = block.get() + endHalves;
     quint32 end = 0;
     for (int col = 0; col < colCount; ++col) {
         const QStringView cell = textOf(col);
         std::copy_n(cell.utf16(), cell.size(), text + end);
         end += quint32(cell.size());
-        block[size_t(col)] = end;
+        block[size_t(col) * kHalvesPerEnd] = char16_t(end & 0xFFFF);
+        block[size_t(col) * kHalvesPerEnd + 1] = char16_t(end >> 16);
     }
     return block;
 }
 
-QStringView TGridCells::textIn(const quint32* block, int colCount, int col) {
+quint32 TGridCells::endIn(const char16_t* block, int col) {
+    const char16_t* halves = block + size_t(col) * kHalvesPerEnd;
+    return quint32(halves[0]) | quint32(halves[1]) << 16;
+}
+
+QStringView TGridCells::textIn(const char16_t* block, int colCount, int col) {
     if (!block)
         return {};
-    const quint32 begin = col == 0 ? 0 : block[col - 1];
-    const auto* text = reinterpret_cast<const char16_t*>(block + colCount);
-    return QStringView(text + begin, qsizetype(block[col] - begin));
+    const quint32 begin = col == 0 ? 0 : endIn(block, col - 1);
+    const char16_t* text = block + size_t(colCount) * kHalvesPerEnd;
+    return QStringView(text + begin, qsizetype(endIn(block, col) - begin));
 }
 
 void TGridCells::SetRowCount(int rowCount) {

@@ -37,11 +37,14 @@ public:
     void clearFrom(int row, int fromCol);
 
 private:
-    // [end of each cell's text][the characters of all cells]
-    using Block = std::unique_ptr<quint32[]>;
+    // [end of each cell's text][the characters of all cells], all of one
+    // type: an end is 32 bits, kept as two 16-bit halves, low half first.
+    using Block = std::unique_ptr<char16_t[]>;
+    static constexpr size_t kHalvesPerEnd = 2;
     // The text of each column as textOf(col) says, packed into one block.
     template <typename TextOf> Block pack(int colCount, TextOf textOf) const;
-    static QStringView textIn(const quint32* block, int colCount, int col);
+    static quint32 endIn(const char16_t* block, int col);
+    static QStringView textIn(const char16_t* block, int colCount, int col);
 
     int m_colCount;
     std::vector<Block> m_rows;
