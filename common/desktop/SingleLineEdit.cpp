@@ -2,6 +2,9 @@
 
 #include <QLineEdit>
 
+namespace {
+
+// The first line of text: everything before its first CR, LF or NUL.
 QString FirstLineOf(const QString& text) {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
@@ -10,6 +13,8 @@ QString FirstLineOf(const QString& text) {
     }
     return text;
 }
+
+} // namespace
 
 SingleLineValidator::SingleLineValidator(QValidator* inner, QObject* parent)
     : QValidator(parent), mInner(inner) {}

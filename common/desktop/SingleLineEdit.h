@@ -19,9 +19,6 @@ private:
     QValidator* mInner;
 };
 
-// The first line of text: everything before its first CR, LF or NUL.
-QString FirstLineOf(const QString& text);
-
 // Makes edit hold one line; the validator it has already keeps its rule.
 // Call it after setting the edit's own validator.
 void KeepSingleLine(QLineEdit* edit);

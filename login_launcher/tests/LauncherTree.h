@@ -5,7 +5,7 @@
 
 #include <QByteArray>
 
-class LauncherTree : public rfid::testdb::ProgramTree {
+class LauncherTree : public rfid::testing::ProgramTree {
 public:
     QString ConfigIni() const { return ExeDir() + "CONFIG.INI"; }
     // What the stand-in PELKORA.exe wrote: its argument count, each argument,

@@ -28,7 +28,7 @@
 #include <csignal>
 
 using rfid::testdb::TestDatabase;
-using rfid::testdb::WaitFor;
+using rfid::testing::kProgramWaitMs;
 
 namespace {
 
@@ -111,7 +111,7 @@ pid_t FindProcess(const QString& program) {
 
 // The stand-in's record after a start: argument count, arguments, folder.
 QStringList WaitForPelkoraRecord(const LauncherTree& tree) {
-    if (!WaitFor([&] { return QFile::exists(tree.PelkoraRecord()); }))
+    if (!QTest::qWaitFor([&] { return QFile::exists(tree.PelkoraRecord()); }, kProgramWaitMs))
         return {};
     return QString::fromUtf8(LauncherTree::ReadFile(tree.PelkoraRecord())).split('\n', Qt::SkipEmptyParts);
 }
@@ -172,7 +172,7 @@ TEST_F(LoginWindow, TabOrderFollowsTheDesign) {
 TEST_F(LoginWindow, FocusStartsInTheIdAndEnterMovesOn) {
     TFLOGIN& w = Open();
     QApplication::setActiveWindow(&w);
-    ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == w.Ed_ID; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == w.Ed_ID; }, kProgramWaitMs));
     const std::pair<QWidget*, QWidget*> steps[] = {{w.Ed_SID, w.Ed_User},
                                                    {w.Ed_User, w.Ed_PW},
                                                    {w.Ed_PW, w.Ed_IP},
@@ -551,12 +551,16 @@ TEST_F(LoginWindow, HandsOverToTheRealIssuingProgram) {
     // The window's own connection went with it; what connects now is PELKORA,
     // with the settings that the login wrote.
     pid_t pelkora = 0;
-    ASSERT_TRUE(WaitFor([&] {
-        pelkora = FindProcess(tree.ExeDir() + "PELKORA.exe");
-        return pelkora > 0 && rfid::testdb::HoldsConnectionToPort(pelkora, db.Server().port.toUShort());
-    })) << "PELKORA did not connect";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            pelkora = FindProcess(tree.ExeDir() + "PELKORA.exe");
+            return pelkora > 0 && rfid::testing::HoldsConnectionToPort(pelkora, db.Server().port.toUShort());
+        },
+        kProgramWaitMs))
+        << "PELKORA did not connect";
     ::kill(pelkora, SIGTERM);
-    EXPECT_TRUE(WaitFor([&] { return !QFile::exists(QStringLiteral("/proc/%1/exe").arg(pelkora)); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(QStringLiteral("/proc/%1/exe").arg(pelkora)); },
+                                kProgramWaitMs));
     EXPECT_TRUE(tree.Messages().isEmpty()) << tree.Messages().join('\n').toStdString();
 }
 

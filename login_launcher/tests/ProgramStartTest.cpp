@@ -7,10 +7,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
-using rfid::testdb::WaitFor;
+using rfid::testing::kProgramWaitMs;
 
 namespace {
 
@@ -67,7 +68,8 @@ TEST(LauncherStart, RunsFromItsOwnFolderUnderItsNameInAnyCase) {
         LauncherFiles tree;
         tree.LeaveUpdater();
         auto process = tree.Start(tree.Install(name));
-        ASSERT_TRUE(WaitFor([&] { return tree.UpdaterMoved(); })) << name.toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tree.UpdaterMoved(); }, kProgramWaitMs))
+            << name.toStdString();
         EXPECT_EQ(process->state(), QProcess::Running);
         EXPECT_TRUE(tree.MarkerHeld("DRANVEL"));
         EXPECT_EQ(QFileInfo(QStringLiteral("/proc/%1/cwd").arg(process->processId())).canonicalFilePath(),
@@ -83,7 +85,7 @@ TEST(LauncherStart, SecondInstanceEndsSilently) {
     const QString program = tree.Install("DRANVEL.Exe");
     tree.LeaveUpdater();
     auto first = tree.Start(program);
-    ASSERT_TRUE(WaitFor([&] { return tree.UpdaterMoved(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree.UpdaterMoved(); }, kProgramWaitMs));
 
     tree.LeaveUpdater();
     auto second = tree.Start(program);
@@ -96,7 +98,7 @@ TEST(LauncherStart, SecondInstanceEndsSilently) {
 
     // Once the first has ended, the name is free again.
     auto third = tree.Start(program);
-    EXPECT_TRUE(WaitFor([&] { return tree.UpdaterMoved(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tree.UpdaterMoved(); }, kProgramWaitMs));
     Stop(*third);
 }
 
@@ -122,23 +124,24 @@ TEST(LauncherStart, RunsWhileTheIssuingProgramRuns) {
     ASSERT_TRUE(pelkora.Acquire("RFID"));
     tree.LeaveUpdater();
     auto process = tree.Start(tree.Install("DRANVEL.Exe"));
-    EXPECT_TRUE(WaitFor([&] { return tree.UpdaterMoved(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tree.UpdaterMoved(); }, kProgramWaitMs));
     EXPECT_EQ(process->state(), QProcess::Running);
     Stop(*process);
 }
 
 TEST(LauncherStart, ASettingsFileThatNeverEndsIsToldAndTheWindowOpensOnEmptyFields) {
-    for (const auto& endless : rfid::testdb::kEndlessFiles) {
+    for (const auto& endless : rfid::testing::kEndlessFiles) {
         LauncherFiles tree;
         endless.plant(tree.ConfigIni());
         tree.LeaveUpdater();
         auto process = tree.Start(tree.Install("DRANVEL.Exe"));
-        ASSERT_TRUE(WaitFor([&] { return tree.UpdaterMoved(); })) << endless.kind << ": no login window";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tree.UpdaterMoved(); }, kProgramWaitMs))
+            << endless.kind << ": no login window";
         const QStringList messages = tree.Messages();
         ASSERT_EQ(messages.size(), 1) << endless.kind << ": " << messages.join('\n').toStdString();
         EXPECT_TRUE(messages[0].startsWith("notice\tDRANVEL\t설정 파일 " + tree.ConfigIni())) << messages[0].toStdString();
         // The password never reaches a core file.
-        EXPECT_EQ(rfid::testdb::CoreFileLimits(process->processId()), "0 0");
+        EXPECT_EQ(rfid::testing::CoreFileLimits(process->processId()), "0 0");
         EXPECT_EQ(process->state(), QProcess::Running);
         Stop(*process);
     }

@@ -2,17 +2,14 @@
 
 #include "AppDialogs.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSet>
-#include <QThread>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace rfid::testdb {
+namespace rfid::testing {
 
 ProgramTree::ProgramTree() {
     QDir().mkpath(ExeDir());
@@ -117,16 +114,4 @@ QString CoreFileLimits(qint64 pid) {
     return QString();
 }
 
-bool WaitFor(const std::function<bool()>& condition, int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(20);
-    }
-    return true;
-}
-
-} // namespace rfid::testdb
+} // namespace rfid::testing

@@ -6,10 +6,9 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <functional>
 #include <memory>
 
-namespace rfid::testdb {
+namespace rfid::testing {
 
 class ProgramTree {
 public:
@@ -56,8 +55,9 @@ QString CoreFileLimits(qint64 pid);
 // has just ended and the server has not yet cleared away.
 bool HoldsConnectionToPort(qint64 pid, quint16 port);
 
-// Polls condition (pumping events) until it holds or ms have passed, for what
-// a started program does in its own time.
-bool WaitFor(const std::function<bool()>& condition, int ms = 15000);
+// How long a test waits (QTest::qWaitFor) for what a started program does in
+// its own time, such as its start or its database connection: on a busy
+// machine that can take long, and only a test that fails waits it out.
+inline constexpr int kProgramWaitMs = 60000;
 
-} // namespace rfid::testdb
+} // namespace rfid::testing

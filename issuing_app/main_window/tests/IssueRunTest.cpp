@@ -4,6 +4,7 @@
 #include "CodePage.h"
 #include "MainWindowHarness.h"
 #include "PrinterSimProcess.h"
+#include "PrinterTestSupport.h"
 #include "ProgressBar.h"
 #include "QStringPrinter.h"
 #include "RadioGroup.h"
@@ -66,15 +67,6 @@ QString withUnregistered(const QString& message, int count) {
 QString unregisteredLine(const QString& purcSno, const QString& tagId) {
     return "미등록 태그 - [" + purcSno + "] TAGID:05410D" + tagId + " : 출력되었으나 서버에 등록되지 않았습니다.";
 }
-
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const QString& value) : mName(name) { qputenv(name, value.toLocal8Bit()); }
-    ~ScopedEnv() { qunsetenv(mName); }
-
-private:
-    const char* mName;
-};
 
 } // namespace
 

@@ -9,17 +9,18 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
 
 using rfid::testdb::TestDatabase;
-using rfid::testdb::WaitFor;
+using rfid::testing::kProgramWaitMs;
 
 namespace {
 
-class ProgramTree : public rfid::testdb::ProgramTree {
+class ProgramTree : public rfid::testing::ProgramTree {
 public:
     ProgramTree() {
         QFile::copy(QStringLiteral(PELKORA_EXE), Program());
@@ -28,7 +29,7 @@ public:
     QString Program() const { return ExeDir() + "PELKORA.exe"; }
 
     std::unique_ptr<QProcess> Start(const QStringList& arguments) const {
-        return rfid::testdb::ProgramTree::Start(Program(), arguments);
+        return rfid::testing::ProgramTree::Start(Program(), arguments);
     }
 };
 
@@ -43,7 +44,7 @@ int endProgram(QProcess& process) {
 
 // The program's own connection to the database, once it has one.
 bool connected(const QProcess& process, const TestDatabase& db) {
-    return rfid::testdb::HoldsConnectionToPort(process.processId(), db.Server().port.toUShort());
+    return rfid::testing::HoldsConnectionToPort(process.processId(), db.Server().port.toUShort());
 }
 
 int connectionsOf(TestDatabase& db) {
@@ -86,13 +87,14 @@ TEST(ProgramStart, StartsWithLowerCaseArgumentAndEndsWithZero) {
     ProgramTree tree;
     db.WriteConfigIni(tree.ExeDir() + "CONFIG.INI");
     auto process = tree.Start({"qel"});
-    ASSERT_TRUE(WaitFor([&] { return connected(*process, db); })) << "the data module did not connect";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return connected(*process, db); }, kProgramWaitMs))
+        << "the data module did not connect";
     EXPECT_EQ(process->state(), QProcess::Running);
     EXPECT_EQ(QFileInfo(QStringLiteral("/proc/%1/cwd").arg(process->processId())).canonicalFilePath() + "/",
               QFileInfo(tree.ExeDir()).canonicalFilePath() + "/");
     EXPECT_EQ(endProgram(*process), 0);
     EXPECT_TRUE(tree.Messages().isEmpty()) << tree.Messages().join('\n').toStdString();
-    EXPECT_TRUE(WaitFor([&] { return connectionsOf(db) == 0; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return connectionsOf(db) == 0; }, kProgramWaitMs));
 }
 
 TEST(ProgramStart, SecondInstanceEndsSilently) {
@@ -100,7 +102,7 @@ TEST(ProgramStart, SecondInstanceEndsSilently) {
     ProgramTree tree;
     db.WriteConfigIni(tree.ExeDir() + "CONFIG.INI");
     auto first = tree.Start({"QEL"});
-    ASSERT_TRUE(WaitFor([&] { return connected(*first, db); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return connected(*first, db); }, kProgramWaitMs));
     for (const char* argument : {"QEL", "qel", "x"}) {
         auto second = tree.Start({argument});
         ASSERT_TRUE(second->waitForFinished(10000)) << argument;
@@ -108,14 +110,14 @@ TEST(ProgramStart, SecondInstanceEndsSilently) {
     }
     // A busy server can list a backend for a moment after its session ended,
     // so the count is awaited: the first instance alone stays connected.
-    EXPECT_TRUE(WaitFor([&] { return connectionsOf(db) == 1; })) << connectionsOf(db);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return connectionsOf(db) == 1; }, kProgramWaitMs)) << connectionsOf(db);
     EXPECT_EQ(first->state(), QProcess::Running);
     EXPECT_EQ(endProgram(*first), 0);
     EXPECT_TRUE(tree.Messages().isEmpty());
 
     // Once the first has ended, the name is free again.
     auto third = tree.Start({"QEL"});
-    ASSERT_TRUE(WaitFor([&] { return connected(*third, db); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return connected(*third, db); }, kProgramWaitMs));
     EXPECT_EQ(endProgram(*third), 0);
 }
 
@@ -124,7 +126,7 @@ TEST(ProgramStart, FailedConnectShowsTheErrorBoxAndGoesOn) {
     auto process = tree.Start({"QEL"});
     // The data module's connect fails, then the main window's first database
     // read at its creation tries the connect again and fails the same way.
-    ASSERT_TRUE(WaitFor([&] { return tree.Messages().size() >= 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree.Messages().size() >= 2; }, kProgramWaitMs));
     const QStringList messages = tree.Messages();
     ASSERT_EQ(messages.size(), 2);
     for (const QString& message : messages) {
@@ -158,7 +160,7 @@ TEST(ProgramStart, MovesTheUpdaterIntoTheProgramFolder) {
     EXPECT_TRUE(QFile::exists(tree.Root() + "SORVICK.exe"));
 
     auto process = tree.Start({"QEL"});
-    ASSERT_TRUE(WaitFor([&] { return connected(*process, db); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return connected(*process, db); }, kProgramWaitMs));
     EXPECT_FALSE(QFile::exists(tree.Root() + "SORVICK.exe"));
     QFile moved(tree.ExeDir() + "SORVICK.exe");
     ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
@@ -167,19 +169,19 @@ TEST(ProgramStart, MovesTheUpdaterIntoTheProgramFolder) {
 }
 
 TEST(ProgramStart, ASettingsFileThatNeverEndsIsToldAndTheStartGoesOnWithDefaults) {
-    for (const auto& endless : rfid::testdb::kEndlessFiles) {
+    for (const auto& endless : rfid::testing::kEndlessFiles) {
         ProgramTree tree;
         endless.plant(tree.ExeDir() + "CONFIG.INI");
         auto process = tree.Start({"QEL"});
         // Told first; then the empty connection settings fail twice, as without a file.
-        ASSERT_TRUE(WaitFor([&] { return tree.Messages().size() >= 3; }))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tree.Messages().size() >= 3; }, kProgramWaitMs))
             << endless.kind << ": " << tree.Messages().join('\n').toStdString();
         const QStringList messages = tree.Messages();
         EXPECT_TRUE(messages[0].startsWith("notice\tRFID\t설정 파일 " + tree.ExeDir() + "CONFIG.INI"))
             << messages[0].toStdString();
         EXPECT_TRUE(messages[1].startsWith("error\tRFID\t")) << messages[1].toStdString();
         // The password never reaches a core file.
-        EXPECT_EQ(rfid::testdb::CoreFileLimits(process->processId()), "0 0");
+        EXPECT_EQ(rfid::testing::CoreFileLimits(process->processId()), "0 0");
         EXPECT_EQ(endProgram(*process), 0);
     }
 }
