@@ -1,13 +1,17 @@
 // The register search of the main window over 100,000 register rows in
-// PostgreSQL, from the button to the painted grid, against the bare fetch of
-// the same statement: a forward-only QSqlQuery on the same connection that
-// reads every value as a QString and keeps nothing. Reports each search's
-// time as a ratio to that fetch, and the peak resident memory of the process
-// while the searches run: the first search on its own, then later searches
-// that replace a full grid, with the pages each search touches for the first
-// time; then the auto-size of the full grid against Qt's own column fit.
-// Other work on the machine moves both times, the bare fetch's most (it
-// waits on the database server's process): compare ratios over several runs.
+// PostgreSQL, from the button to the painted grid, against two bare fetches of
+// the same statement that keep nothing: a forward-only QSqlQuery on the same
+// connection that reads every value as a QString, and libpq alone on a
+// connection of its own that reads every value as the server's text. Reports
+// each search's time as a ratio to both (search_per_raw, search_per_libpq:
+// the gap between the two fetches is the Qt SQL driver's share), and the peak
+// resident memory of the process while the searches run, in all (peak_MiB)
+// and above what the process held just before (peak_over_base_MiB): the first
+// search on its own, then later searches that replace a full grid, with the
+// pages each search touches for the first time; then the auto-size of the
+// full grid against Qt's own column fit. Other work on the machine moves the
+// times, the bare fetches' most (they wait on the database server's process):
+// compare ratios over several runs.
 #include "MainStatements.h"
 #include "MainWindowHarness.h"
 #include "WorkGrid.h"
@@ -24,21 +28,31 @@
 #include <functional>
 #include <memory>
 
+#include <libpq-fe.h>
 #include <sys/resource.h>
 
 namespace {
 
 constexpr int kRows = 100000;
 
-// Peak resident set size of this process since the last reset, in MiB.
-double peakResidentMiB() {
+// A size line of /proc/self/status ("VmHWM:", "VmRSS:"), in MiB.
+double statusMiB(const QByteArray& field) {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').first().toDouble() / 1024.0;
     return 0;
+}
+
+// Peak resident set size of this process since the last reset, in MiB.
+double peakResidentMiB() {
+    return statusMiB("VmHWM:");
+}
+
+double residentMiB() {
+    return statusMiB("VmRSS:");
 }
 
 // Starts the peak over from the present resident size (Linux 4.0 on).
@@ -76,6 +90,7 @@ long minorFaults() {
 
 std::unique_ptr<MainWindowHarness> gHarness;
 double gRawFetchMs = 0;
+double gLibpqFetchMs = 0;
 
 double elapsedMs(const QElapsedTimer& timer) {
     return double(timer.nsecsElapsed()) / 1e6;
@@ -105,6 +120,63 @@ double rawFetchMs(const QString& statement, int& rows) {
     return elapsedMs(timer);
 }
 
+// The test database's server through libpq alone, with the keywords the Qt
+// driver is given; ends the program when it cannot connect.
+struct LibpqConnection {
+    PGconn* conn = nullptr;
+
+    LibpqConnection() {
+        const rfid::testdb::ServerSettings& server = gHarness->database().Server();
+        const QByteArray host = server.host.toUtf8(), port = server.port.toUtf8(), user = server.user.toUtf8(),
+                         password = server.password.toUtf8(), name = gHarness->database().Name().toUtf8();
+        const char* keywords[] = {"host", "port", "user", "password", "dbname", nullptr};
+        const char* values[] = {host.constData(), port.constData(), user.constData(), password.constData(),
+                                name.constData(), nullptr};
+        conn = PQconnectdbParams(keywords, values, 0);
+        if (PQstatus(conn) != CONNECTION_OK)
+            qFatal("libpq connection failed: %s", PQerrorMessage(conn));
+    }
+    ~LibpqConnection() { PQfinish(conn); }
+    LibpqConnection(const LibpqConnection&) = delete;
+    LibpqConnection& operator=(const LibpqConnection&) = delete;
+};
+
+// One bare fetch of the statement through libpq, in ms: the whole result,
+// then every value's text; rows read go to rows.
+double libpqFetchMs(PGconn* conn, const QString& statement, int& rows) {
+    const QByteArray text = statement.toUtf8();
+    QElapsedTimer timer;
+    timer.start();
+    PGresult* result = PQexec(conn, text.constData());
+    if (PQresultStatus(result) != PGRES_TUPLES_OK)
+        qFatal("libpq fetch failed: %s", PQresultErrorMessage(result));
+    rows = PQntuples(result);
+    const int columns = PQnfields(result);
+    size_t bytes = 0;
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const char* value = PQgetvalue(result, row, column);
+            benchmark::DoNotOptimize(value);
+            bytes += size_t(PQgetlength(result, row, column));
+        }
+    }
+    benchmark::DoNotOptimize(bytes);
+    PQclear(result);
+    return elapsedMs(timer);
+}
+
+void BM_LibpqFetch(benchmark::State& state) {
+    const QString statement = searchStatement();
+    const LibpqConnection connection;
+    double total = 0;
+    int rows = 0;
+    for (auto _ : state)
+        total += libpqFetchMs(connection.conn, statement, rows);
+    gLibpqFetchMs = total / double(state.iterations());
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_LibpqFetch)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 void BM_RawFetch(benchmark::State& state) {
     const QString statement = searchStatement();
     double total = 0;
@@ -118,12 +190,14 @@ BENCHMARK(BM_RawFetch)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Search from the button to the painted grid.
 void searchAndShow(benchmark::State& state) {
-    if (gRawFetchMs == 0) { // the raw fetch was filtered out
-        int rows = 0;
+    int rows = 0;
+    if (gRawFetchMs == 0) // the fetches were filtered out
         gRawFetchMs = rawFetchMs(searchStatement(), rows);
-    }
+    if (gLibpqFetchMs == 0)
+        gLibpqFetchMs = libpqFetchMs(LibpqConnection().conn, searchStatement(), rows);
     TFMain& w = gHarness->window();
     resetPeakResident();
+    const double baseMiB = residentMiB();
     const long faultsBefore = minorFaults();
     double total = 0;
     for (auto _ : state) {
@@ -135,9 +209,12 @@ void searchAndShow(benchmark::State& state) {
         total += elapsedMs(timer);
     }
     state.counters["rows"] = w.SG_List->RowCount() - 1;
-    state.counters["peak_MiB"] = peakResidentMiB();
+    const double peakMiB = peakResidentMiB();
+    state.counters["peak_MiB"] = peakMiB;
+    state.counters["peak_over_base_MiB"] = peakMiB - baseMiB;
     state.counters["faults"] = double(minorFaults() - faultsBefore) / double(state.iterations());
     state.counters["search_per_raw"] = total / double(state.iterations()) / gRawFetchMs;
+    state.counters["search_per_libpq"] = total / double(state.iterations()) / gLibpqFetchMs;
 }
 
 void BM_FirstSearch(benchmark::State& state) {
