@@ -194,6 +194,6 @@ SheetTable ReadCsv(const QString& path) {
         budget.RefuseFileSize();
     const QString text = DecodeCsvText(file.readAll());
     if (text.isEmpty())
-        throw ESpreadsheetError(QStringLiteral("파일이 비어 있습니다: %1").arg(path));
+        throw ESpreadsheetError(QStringLiteral("File is empty"));
     return ParseCsv(text, DetectCsvDelimiter(text), budget);
 }

@@ -137,3 +137,7 @@ QString TextPool::Take(QStringView text) {
     }
     return copy;
 }
+
+void RaiseIncorrectXlsFile(const QString& path, const QString& reason) {
+    throw ESpreadsheetError(QStringLiteral("Incorrect XLS file") + QStringLiteral(": %1 (%2)").arg(path, reason));
+}

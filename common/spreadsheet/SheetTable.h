@@ -15,6 +15,10 @@ public:
     using EAppError::EAppError;
 };
 
+// A workbook that cannot be read: the words operators know from the
+// spreadsheet program, then the file and why, so the reason is not lost.
+[[noreturn]] void RaiseIncorrectXlsFile(const QString& path, const QString& reason);
+
 class SheetTable {
 public:
     SheetTable() = default;

@@ -41,10 +41,6 @@ int& ReaderTimeoutMs() {
     return timeoutMs;
 }
 
-[[noreturn]] void Fail(const QString& path, const QString& reason) {
-    throw ESpreadsheetError(QStringLiteral("엑셀 파일을 읽을 수 없습니다: %1 (%2)").arg(path, reason));
-}
-
 // Runs in the reader's process between fork and exec: system calls only.
 void LimitReaderProcess() {
     auto limit = [](int resource, rlim_t value) {
@@ -78,7 +74,7 @@ QByteArray RunReader(const QString& path) {
     });
     reader.start(QIODevice::ReadOnly);
     if (!reader.waitForStarted())
-        Fail(path, QStringLiteral("읽기 프로그램 %1을(를) 시작할 수 없습니다: %2")
+        RaiseIncorrectXlsFile(path, QStringLiteral("읽기 프로그램 %1을(를) 시작할 수 없습니다: %2")
                        .arg(reader.program(), reader.errorString()));
 
     const QDeadlineTimer deadline(ReaderTimeoutMs());
@@ -86,7 +82,7 @@ QByteArray RunReader(const QString& path) {
     auto stop = [&](const QString& reason) {
         reader.kill();
         reader.waitForFinished();
-        Fail(path, reason);
+        RaiseIncorrectXlsFile(path, reason);
     };
     while (reader.state() != QProcess::NotRunning) {
         if (deadline.hasExpired())
@@ -100,15 +96,15 @@ QByteArray RunReader(const QString& path) {
     answer += reader.readAllStandardOutput();
 
     if (reader.exitStatus() == QProcess::CrashExit)
-        Fail(path, QStringLiteral("읽기 프로그램이 비정상적으로 끝났습니다"));
+        RaiseIncorrectXlsFile(path, QStringLiteral("읽기 프로그램이 비정상적으로 끝났습니다"));
     if (reader.exitCode() == xls_cells::kUnreadable) {
         // The last line it wrote is its reason; a tail cut inside a character
         // loses that character only.
         const QString said = QString::fromUtf8(errorTail).trimmed();
-        Fail(path, said.mid(said.lastIndexOf(u'\n') + 1).left(500));
+        RaiseIncorrectXlsFile(path, said.mid(said.lastIndexOf(u'\n') + 1).left(500));
     }
     if (reader.exitCode() != 0)
-        Fail(path, QStringLiteral("읽기 프로그램이 종료 코드 %1로 실패했습니다").arg(reader.exitCode()));
+        RaiseIncorrectXlsFile(path, QStringLiteral("읽기 프로그램이 종료 코드 %1로 실패했습니다").arg(reader.exitCode()));
     return answer;
 }
 
@@ -141,7 +137,7 @@ public:
 
 private:
     [[noreturn]] void Damaged() const {
-        Fail(mPath, QStringLiteral("읽기 프로그램의 응답이 손상되었습니다"));
+        RaiseIncorrectXlsFile(mPath, QStringLiteral("읽기 프로그램의 응답이 손상되었습니다"));
     }
 
     const char* Take(qsizetype size) {
@@ -164,7 +160,7 @@ private:
             std::memcpy(&value, &bits, 8);
             // As the .xlsx reader: a cell holds a number or is damaged.
             if (!std::isfinite(value))
-                Fail(mPath, QStringLiteral("잘못된 숫자 %1").arg(SheetNumberText(value)));
+                RaiseIncorrectXlsFile(mPath, QStringLiteral("잘못된 숫자 %1").arg(SheetNumberText(value)));
             return SheetNumberText(value);
         }
         case xls_cells::kText: {

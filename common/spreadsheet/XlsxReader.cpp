@@ -37,10 +37,6 @@ constexpr size_t kMaxCellStyles = 65536;
 constexpr size_t kMaxNumberFormats = 4096;
 constexpr qsizetype kMaxFormatCodeChars = 1024;
 
-[[noreturn]] void Fail(const QString& path, const QString& reason) {
-    throw ESpreadsheetError(QStringLiteral("엑셀 파일을 읽을 수 없습니다: %1 (%2)").arg(path, reason));
-}
-
 QString XmlProblem(pugi::xml_parse_status status) {
     switch (status) {
     case pugi::status_out_of_memory:
@@ -72,7 +68,7 @@ QString XmlProblem(pugi::xml_parse_status status) {
 }
 
 [[noreturn]] void FailXml(const QString& path, const QString& member, const pugi::xml_parse_result& parsed) {
-    Fail(path, QStringLiteral("%1: XML이 올바르지 않습니다 (%2, %3바이트째)")
+    RaiseIncorrectXlsFile(path, QStringLiteral("%1: XML이 올바르지 않습니다 (%2, %3바이트째)")
                    .arg(member, XmlProblem(parsed.status))
                    .arg(parsed.offset));
 }
@@ -123,7 +119,7 @@ public:
     void Feed(const char* data, size_t size) {
         if (!mStarted && size >= 2 &&
             ((data[0] == '\xFF' && data[1] == '\xFE') || (data[0] == '\xFE' && data[1] == '\xFF')))
-            Fail(mPath, mMember + QStringLiteral(": 텍스트가 UTF-8이 아닙니다"));
+            RaiseIncorrectXlsFile(mPath, mMember + QStringLiteral(": 텍스트가 UTF-8이 아닙니다"));
         mStarted = true;
         mBuffer.append(data, qsizetype(size));
         Scan(false);
@@ -132,7 +128,7 @@ public:
     void Finish() {
         Scan(true);
         if (mState == State::Inside)
-            Fail(mPath, mMember + QStringLiteral(": 내용이 중간에 끝납니다"));
+            RaiseIncorrectXlsFile(mPath, mMember + QStringLiteral(": 내용이 중간에 끝납니다"));
     }
 
 private:
@@ -159,7 +155,7 @@ private:
         if (rest.startsWith("<?"))
             return after("<?", "?>");
         if (rest.startsWith("<!"))
-            Fail(mPath, mMember + QStringLiteral(": 문서 형식 선언(DOCTYPE)은 읽지 않습니다"));
+            RaiseIncorrectXlsFile(mPath, mMember + QStringLiteral(": 문서 형식 선언(DOCTYPE)은 읽지 않습니다"));
         char quote = 0;
         for (qsizetype i = at + 1; i < n; ++i) {
             const char c = b[i];
@@ -188,7 +184,7 @@ private:
         const bool isContainer = QByteArrayView(b + localStart, nameEnd - localStart) == mContainer;
         if (closing) {
             if (mDepth == 0)
-                Fail(mPath, mMember + QStringLiteral(": 시작 태그 없는 끝 태그가 있습니다"));
+                RaiseIncorrectXlsFile(mPath, mMember + QStringLiteral(": 시작 태그 없는 끝 태그가 있습니다"));
             --mDepth;
             if (mState == State::Inside && mDepth == mContainerDepth) {
                 mOnRun(b + mRunStart, size_t(at - mRunStart));
@@ -223,7 +219,7 @@ private:
             const qsizetype end = MarkupEnd(at, atEnd);
             if (end < 0) {
                 if (atEnd)
-                    Fail(mPath, mMember + QStringLiteral(": 내용이 중간에 끝납니다"));
+                    RaiseIncorrectXlsFile(mPath, mMember + QStringLiteral(": 내용이 중간에 끝납니다"));
                 mPos = at;
                 break;
             }
@@ -241,7 +237,7 @@ private:
         // What is left is one run not yet handed over and the element or
         // markup that has not ended yet.
         if (mBuffer.size() > kRunBytes + kMaxElementBytes)
-            Fail(mPath,
+            RaiseIncorrectXlsFile(mPath,
                  QStringLiteral("%1: 한 요소가 %2를 넘습니다").arg(mMember, ByteSizeText(kMaxElementBytes)));
         mPos -= keep;
         mRunStart = std::max<qsizetype>(mRunStart - keep, 0);
@@ -267,7 +263,7 @@ public:
         int error = 0;
         mZip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
         if (!mZip) {
-            Fail(path, ZipProblem(error));
+            RaiseIncorrectXlsFile(path, ZipProblem(error));
         }
     }
     ~ZipArchive() { zip_discard(mZip); }
@@ -281,7 +277,7 @@ public:
         QByteArray data;
         ReadPieces(name, false, [&](const char* piece, size_t size) {
             if (data.size() + qsizetype(size) > kMaxWorkbookPartBytes)
-                Fail(
+                RaiseIncorrectXlsFile(
                     mPath,
                     QStringLiteral("%1 항목이 %2를 넘습니다").arg(name, ByteSizeText(kMaxWorkbookPartBytes)));
             data.append(piece, qsizetype(size));
@@ -325,17 +321,17 @@ private:
         if (zip_name_locate(mZip, utf8.constData(), 0) < 0) {
             if (optional)
                 return false;
-            Fail(mPath, QStringLiteral("%1 항목이 없습니다").arg(name));
+            RaiseIncorrectXlsFile(mPath, QStringLiteral("%1 항목이 없습니다").arg(name));
         }
         std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(zip_fopen(mZip, utf8.constData(), 0),
                                                                zip_fclose);
         if (!file)
-            Fail(mPath, QStringLiteral("%1 항목을 열 수 없습니다").arg(name));
+            RaiseIncorrectXlsFile(mPath, QStringLiteral("%1 항목을 열 수 없습니다").arg(name));
         char buffer[65536];
         for (;;) {
             const zip_int64_t n = zip_fread(file.get(), buffer, sizeof buffer);
             if (n < 0)
-                Fail(mPath, QStringLiteral("%1 항목을 읽을 수 없습니다").arg(name));
+                RaiseIncorrectXlsFile(mPath, QStringLiteral("%1 항목을 읽을 수 없습니다").arg(name));
             if (n == 0 || !onPiece(buffer, size_t(n)))
                 return true;
         }
@@ -445,7 +441,7 @@ std::vector<NumberFormat> CellFormats(const ZipArchive& zip, const QString& path
         ForChildren(run, "numFmt", [&](const pugi::xml_node& f) {
             const QString code = Utf8(f.attribute("formatCode").value());
             if (codes.size() >= kMaxNumberFormats || code.size() > kMaxFormatCodeChars)
-                Fail(path, QStringLiteral("%1: 숫자 서식이 %2개를 넘거나 %3자보다 깁니다")
+                RaiseIncorrectXlsFile(path, QStringLiteral("%1: 숫자 서식이 %2개를 넘거나 %3자보다 깁니다")
                                .arg(styles)
                                .arg(kMaxNumberFormats)
                                .arg(kMaxFormatCodeChars));
@@ -457,7 +453,7 @@ std::vector<NumberFormat> CellFormats(const ZipArchive& zip, const QString& path
     zip.ForEachRun(styles, "cellXfs", 1, true, [&](const pugi::xml_node& run) {
         ForChildren(run, "xf", [&](const pugi::xml_node& xf) {
             if (formats.size() >= kMaxCellStyles)
-                Fail(path, QStringLiteral("%1: 셀 서식이 %2개를 넘습니다").arg(styles).arg(kMaxCellStyles));
+                RaiseIncorrectXlsFile(path, QStringLiteral("%1: 셀 서식이 %2개를 넘습니다").arg(styles).arg(kMaxCellStyles));
             const int id = xf.attribute("numFmtId").as_int();
             const auto code = codes.find(id);
             formats.push_back({id, code == codes.end() ? QString() : code->second});
@@ -521,7 +517,7 @@ WorkbookInfo ActiveSheet(const ZipArchive& zip, const QString& path) {
     ForChildren(Child(book, "sheets"), "sheet",
                 [&](const pugi::xml_node& s) { sheetIds.push_back(Utf8(RelId(s).value())); });
     if (sheetIds.empty())
-        Fail(path, QStringLiteral("통합 문서에 시트가 없습니다"));
+        RaiseIncorrectXlsFile(path, QStringLiteral("통합 문서에 시트가 없습니다"));
     size_t active = Child(Child(book, "bookViews"), "workbookView").attribute("activeTab").as_uint();
     if (active >= sheetIds.size())
         active = 0;
@@ -533,7 +529,7 @@ WorkbookInfo ActiveSheet(const ZipArchive& zip, const QString& path) {
             info.sheetPath = ResolveTarget(Utf8(rel.attribute("Target").value()));
     });
     if (info.sheetPath.isEmpty() || !zip.Has(info.sheetPath))
-        Fail(path, QStringLiteral("활성 시트가 없습니다"));
+        RaiseIncorrectXlsFile(path, QStringLiteral("활성 시트가 없습니다"));
     return info;
 }
 
@@ -605,9 +601,9 @@ private:
     void AddRow(const pugi::xml_node& rowNode) {
         const pugi::xml_attribute r = rowNode.attribute("r");
         if (r && !ParseRowNumber(r.value(), &mRowIndex))
-            Fail(mPath, QStringLiteral("잘못된 행 번호 %1").arg(Utf8(r.value())));
+            RaiseIncorrectXlsFile(mPath, QStringLiteral("잘못된 행 번호 %1").arg(Utf8(r.value())));
         if (!r && mRowIndex + 1 >= kMaxRows)
-            Fail(mPath, QStringLiteral("시트 밖의 행"));
+            RaiseIncorrectXlsFile(mPath, QStringLiteral("시트 밖의 행"));
         if (!r)
             ++mRowIndex;
         int colIndex = -1;
@@ -615,9 +611,9 @@ private:
             int row = mRowIndex, col = 0;
             const char* ref = c.attribute("r").value();
             if (*ref && !ParseCellRef(ref, &row, &col))
-                Fail(mPath, QStringLiteral("잘못된 셀 참조 %1").arg(Utf8(ref)));
+                RaiseIncorrectXlsFile(mPath, QStringLiteral("잘못된 셀 참조 %1").arg(Utf8(ref)));
             if (!*ref && colIndex + 1 >= kMaxCols)
-                Fail(mPath, QStringLiteral("시트 밖의 셀"));
+                RaiseIncorrectXlsFile(mPath, QStringLiteral("시트 밖의 셀"));
             if (!*ref)
                 col = colIndex + 1;
             colIndex = col;
@@ -649,7 +645,7 @@ private:
         if (std::strcmp(type, "s") == 0) {
             size_t index = 0;
             if (!ParseIndex(raw, &index) || index >= mStrings.size())
-                Fail(mPath, QStringLiteral("잘못된 공유 문자열 번호 %1").arg(Utf8(raw)));
+                RaiseIncorrectXlsFile(mPath, QStringLiteral("잘못된 공유 문자열 번호 %1").arg(Utf8(raw)));
             return mStrings[index];
         }
         if (std::strcmp(type, "b") == 0)
@@ -660,7 +656,7 @@ private:
             return Utf8(raw);
         double number = 0;
         if (!ParseDouble(raw, &number))
-            Fail(mPath, QStringLiteral("잘못된 숫자 %1").arg(Utf8(raw)));
+            RaiseIncorrectXlsFile(mPath, QStringLiteral("잘못된 숫자 %1").arg(Utf8(raw)));
         const size_t style = c.attribute("s").as_uint();
         return style < mFormats.size() ? mFormats[style].Text(number) : SheetNumberText(number);
     }

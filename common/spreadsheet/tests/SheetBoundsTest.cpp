@@ -340,7 +340,7 @@ TEST_F(SheetBounds, TheXlsReadersErrorOutputIsKeptOnlyAtItsEnd) {
     const ProbeResult r = Probe(workbook, "workbook", 16 * kMB, reader);
     EXPECT_EQ(r.verdict, "refused");
     EXPECT_EQ(r.message,
-              "엑셀 파일을 읽을 수 없습니다: " + workbook + " (손상된 통합 문서입니다 (오류 -20))");
+              "Incorrect XLS file: " + workbook + " (손상된 통합 문서입니다 (오류 -20))");
     // Against 128 MB written.
     EXPECT_LE(r.peakBytes, kAllowance) << "peak " << r.peakBytes / kMB << " MB";
 }

@@ -525,7 +525,7 @@ TEST_F(SpreadsheetFiles, UnreadableWorkbooksRaiseWithTheFileName) {
             ReadXlsx(path);
             ADD_FAILURE() << "no error for " << path.toStdString();
         } catch (const ESpreadsheetError& e) {
-            EXPECT_TRUE(e.message().startsWith("엑셀 파일을 읽을 수 없습니다: "))
+            EXPECT_TRUE(e.message().startsWith("Incorrect XLS file: "))
                 << e.message().toStdString();
             EXPECT_TRUE(e.message().contains(path));
         }
@@ -605,7 +605,7 @@ TEST_F(SpreadsheetFiles, AReaderProgramThatFailsOrMisbehavesEndsInAnErrorHere) {
             ReadXls(workbook);
             ADD_FAILURE() << c.name << ": read";
         } catch (const ESpreadsheetError& e) {
-            EXPECT_EQ(e.message(), "엑셀 파일을 읽을 수 없습니다: " + workbook + " (" + c.reason + ")")
+            EXPECT_EQ(e.message(), "Incorrect XLS file: " + workbook + " (" + c.reason + ")")
                 << c.name;
         }
     }
@@ -668,7 +668,7 @@ TEST_F(SpreadsheetFiles, DamagedXlsFilesEndInAnErrorOrATableNeverWorse) {
             EXPECT_LE(table.RowCount(), 65536);
             EXPECT_LE(table.ColCount(), 256);
         } catch (const ESpreadsheetError& e) {
-            EXPECT_TRUE(e.message().startsWith("엑셀 파일을 읽을 수 없습니다: " + path + " ("))
+            EXPECT_TRUE(e.message().startsWith("Incorrect XLS file: " + path + " ("))
                 << e.message().toStdString();
             ++errors;
         }
@@ -752,7 +752,7 @@ TEST_F(SpreadsheetFiles, CsvFileReadsAllRowsAndAnEmptyFileIsRefused) {
         ReadCsv(WriteBytes("empty.csv", {}));
         ADD_FAILURE() << "an empty file was read";
     } catch (const ESpreadsheetError& e) {
-        EXPECT_EQ(e.message(), "파일이 비어 있습니다: " + Path("empty.csv"));
+        EXPECT_EQ(e.message(), "File is empty");
     }
     EXPECT_THROW(ReadCsv(Path("missing.csv")), ESpreadsheetError);
 }

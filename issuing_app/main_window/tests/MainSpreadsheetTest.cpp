@@ -143,9 +143,9 @@ TEST_F(MainSpreadsheet, ACancelledOrUnreadableLoadLeavesTheGrid) {
     Load(kCsvFiles, WriteFile("empty.csv", ""));
     const QStringList b = boxes();
     ASSERT_EQ(b.size(), 2) << b.join("\n").toStdString();
-    EXPECT_EQ(b[0], "error\tRFID\t엑셀 파일을 읽을 수 없습니다: " + FilePath("broken.xlsx") +
+    EXPECT_EQ(b[0], "error\tRFID\tIncorrect XLS file: " + FilePath("broken.xlsx") +
                         " (zip 압축 파일이 아닙니다)");
-    EXPECT_EQ(b[1], "error\tRFID\t파일이 비어 있습니다: " + FilePath("empty.csv"));
+    EXPECT_EQ(b[1], QString("error\tRFID\tFile is empty"));
     EXPECT_EQ(grid().RowCount(), rows);
     EXPECT_EQ(window->Ed_Total->text(), total);
 }
