@@ -7,6 +7,7 @@
 #include "PrtStatus.h"
 
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -39,6 +40,28 @@ template <typename Operation> int whenPrinterFree(int busyResult, const Operatio
     } release;
     return operation();
 }
+
+// While one exists, the first message box is shown and later ones are not;
+// log lines and window events pass as ever.
+class FirstMessageOnly final : public CoreUi {
+public:
+    FirstMessageOnly() : mUi(coreUi()) { setCoreUi(this); }
+    ~FirstMessageOnly() override { setCoreUi(&mUi); }
+    FirstMessageOnly(const FirstMessageOnly&) = delete;
+    FirstMessageOnly& operator=(const FirstMessageOnly&) = delete;
+
+    void showMessage(const QString& text) override {
+        if (!std::exchange(mShown, true))
+            mUi.showMessage(text);
+    }
+    void logLine(const QString& message) override { mUi.logLine(message); }
+    void processMessages() override { mUi.processMessages(); }
+    bool shown() const { return mShown; }
+
+private:
+    CoreUi& mUi;
+    bool mShown = false;
+};
 
 // The log texts of one stage of the single-reply status check.
 struct PollStage {
@@ -232,14 +255,22 @@ int TPrtObj::OutPutStatusCheckEx(const QString& iTxt, int iRow, bool bMsg) {
 
 int TPrtObj::OutPutStatusCheckTest(const QString& iTxt, bool /*bMsg*/) {
     return whenPrinterFree(0, [&] {
+        // A thousand queries of a printer that cannot be reached would each
+        // show the same box: the operator sees the first, and no more.
         QString reply;
-        for (int query = 0; query < kTestQueries; ++query) {
-            reply = printer_link::statusQuery(iTxt);
-            rfid::clock::sleepMs(kTestWaitMs);
+        bool told = false;
+        {
+            const FirstMessageOnly firstOnly;
+            for (int query = 0; query < kTestQueries; ++query) {
+                reply = printer_link::statusQuery(iTxt);
+                rfid::clock::sleepMs(kTestWaitMs);
+            }
+            told = firstOnly.shown();
         }
         if (RStatusReply(reply).isValid())
             return PRT_OK;
-        coreUi().showMessage(QStringLiteral("프린터로부터 수신 정보가 없습니다. "));
+        if (!told)
+            coreUi().showMessage(QStringLiteral("프린터로부터 수신 정보가 없습니다. "));
         return 0;
     });
 }

@@ -324,11 +324,24 @@ TEST_F(PrtObjTest, ReachabilityTestAsksAThousandAndOneTimes) {
     EXPECT_TRUE(ui.messages.isEmpty());
 }
 
-TEST_F(PrtObjTest, ReachabilityTestWithoutReplies) {
+TEST_F(PrtObjTest, ReachabilityTestWithoutAConnectionShowsOneBox) {
     settings.config().Print_Out = 7;
     EXPECT_EQ(TPrtObj::OutPutStatusCheckTest(kStatusRequest, true), 0);
-    EXPECT_EQ(ui.messages.size(), 1001 + 1);
-    EXPECT_EQ(ui.messages.last(), "프린터로부터 수신 정보가 없습니다. ");
+    // Why nothing came, once; every query is still logged.
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0], kOffline);
+    EXPECT_EQ(ui.logsStartingWith("프린터연결(PRINT_OUT) 값 7은(는)").size(), 1001);
+    // The next message goes to the window again.
+    TPrtObj::OutPutStatusCheck(kStatusRequest, 1, true);
+    EXPECT_EQ(ui.messages.size(), 2);
+}
+
+TEST_F(PrtObjTest, ReachabilityTestWithShortRepliesShowsTheNoReplyBox) {
+    startPrinter(QStringLiteral("usb status repeat=* text:garbage\n"), false, true);
+    useUsb();
+    EXPECT_EQ(TPrtObj::OutPutStatusCheckTest(kStatusRequest, true), 0);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0], "프린터로부터 수신 정보가 없습니다. ");
 }
 
 } // namespace
