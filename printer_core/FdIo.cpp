@@ -4,9 +4,13 @@
 
 #include <QDeadlineTimer>
 
+#include <QFile>
+
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fdio {
@@ -15,6 +19,33 @@ void FileHandle::reset(int fd) {
     if (mFd >= 0)
         ::close(mFd);
     mFd = fd;
+}
+
+int openRegularFile(const QString& path, int flags, unsigned mode, int& error) {
+    const QByteArray name = QFile::encodeName(path);
+    // Non-blocking: opening a FIFO blocks until its other end opens, and a
+    // device may do anything at its open; no terminal becomes ours either.
+    const int fd = ::open(name.constData(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode_t(mode));
+    struct stat what {};
+    if (fd < 0) {
+        error = errno;
+        // A FIFO without a reader refuses a non-blocking open for writing.
+        if (::stat(name.constData(), &what) == 0 && !S_ISREG(what.st_mode) && !S_ISDIR(what.st_mode))
+            error = kNotRegularFile;
+        return -1;
+    }
+    FileHandle file(fd);
+    if (::fstat(fd, &what) != 0) {
+        error = errno;
+        return -1;
+    }
+    if (!S_ISREG(what.st_mode)) {
+        error = S_ISDIR(what.st_mode) ? EISDIR : kNotRegularFile;
+        return -1;
+    }
+    // A regular file never blocks; its reads and writes go back to the usual kind.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return file.release();
 }
 
 QString systemErrorText(const QString& what) {

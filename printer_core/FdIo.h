@@ -18,10 +18,23 @@ public:
     int get() const { return mFd; }
     bool isOpen() const { return mFd >= 0; }
     void reset(int fd = -1);
+    // Gives up the descriptor without closing it.
+    int release() {
+        const int fd = mFd;
+        mFd = -1;
+        return fd;
+    }
 
 private:
     int mFd = -1;
 };
+
+// Opens path (open(2) flags and mode) only when it is, or flags make it, a
+// regular file: a FIFO, a device or a socket in its place is never waited on
+// and never opened for use. Returns the descriptor, or -1 with error set to
+// the system's error number or to kNotRegularFile.
+inline constexpr int kNotRegularFile = -1;
+int openRegularFile(const QString& path, int flags, unsigned mode, int& error);
 
 // "what: reason" for the current errno; what says what failed, as the
 // operator would put it.

@@ -1,12 +1,15 @@
 // Copying and deleting files by a name mask, used to move the updater into place.
 #include "UCommon.h"
 
+#include "FdIo.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -26,10 +29,18 @@ QFileInfoList entriesMatching(const QString& dir, const QString& mask) {
 
 // Copies source over destination: the new file appears whole or not at all,
 // with the permissions of the source (the updater must stay executable).
+// Only a regular file is copied: reading a FIFO would wait for a writer for
+// ever, and a device may never end.
 bool copyOver(const QString& source, const QString& destination) {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
+    int error = 0;
+    const int fd = fdio::openRegularFile(source, O_RDONLY, 0, error);
+    if (fd < 0)
         return false;
+    QFile in;
+    if (!in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
     QSaveFile out(destination);
     if (!out.open(QIODevice::WriteOnly))
         return false;
@@ -40,7 +51,7 @@ bool copyOver(const QString& source, const QString& destination) {
         if (out.write(chunk) != chunk.size())
             return false;
     }
-    out.setPermissions(in.permissions());
+    out.setPermissions(QFile::permissions(source));
     return out.commit();
 }
 

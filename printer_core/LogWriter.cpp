@@ -5,13 +5,15 @@
 #include "FdIo.h"
 #include "UCommon.h"
 
-#include <QFile>
+#include <QStringList>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <utility>
 
 namespace {
 
@@ -42,14 +44,32 @@ QString reasonText(int error) {
         return QStringLiteral("읽기 전용 파일 시스템입니다");
     case EIO:
         return QStringLiteral("입출력 오류입니다");
+    case EISDIR:
+        return QStringLiteral("같은 이름의 폴더가 있습니다");
+    case fdio::kNotRegularFile:
+        return QStringLiteral("일반 파일이 아닙니다(파이프나 장치 파일)");
     default:
         return QString::fromLocal8Bit(std::strerror(error));
     }
 }
 
-void reportFailure(const QString& fileName, const QString& what, int error) {
-    coreUi().showMessage(QStringLiteral("로그 파일 \"%1\"%2: %3. 이 줄은 기록되지 않았습니다.")
-                             .arg(fileName, what, reasonText(error)));
+// A lost line as a box shows it: a long one cut, so that the box stays readable.
+QString shownLine(const QString& message) {
+    constexpr qsizetype kShownChars = 200;
+    return message.size() > kShownChars ? message.left(kShownChars) + QStringLiteral("…") : message;
+}
+
+LogFailureBatch*& activeBatch() {
+    static LogFailureBatch* batch = nullptr;
+    return batch;
+}
+
+void reportFailure(const QString& fileName, const QString& what, int error, const QString& message) {
+    const QString cause = QStringLiteral("로그 파일 \"%1\"%2: %3.").arg(fileName, what, reasonText(error));
+    if (LogFailureBatch* batch = activeBatch())
+        batch->keep(cause, message);
+    else
+        coreUi().showMessage(cause + QStringLiteral(" 이 줄은 기록되지 않았습니다: ") + shownLine(message));
 }
 
 // Appends line whole, or takes back what went in of it: a cut line would
@@ -83,29 +103,64 @@ int appendWhole(int fd, const QByteArray& line) {
 
 } // namespace
 
+LogFailureBatch::LogFailureBatch() : mOuter(activeBatch()) {
+    activeBatch() = this;
+}
+
+LogFailureBatch::~LogFailureBatch() {
+    activeBatch() = mOuter;
+}
+
+void LogFailureBatch::keep(const QString& cause, const QString& line) {
+    if (!mCauses.contains(cause))
+        mCauses.append(cause);
+    mLines.append(line);
+}
+
+void LogFailureBatch::report() {
+    const QStringList lines = std::exchange(mLines, {});
+    const QStringList causes = std::exchange(mCauses, {});
+    if (lines.isEmpty())
+        return;
+    // The first lines say what was going on when the log failed.
+    constexpr qsizetype kShownLines = 10;
+    QStringList text = causes;
+    text << QStringLiteral("다음 %1줄은 로그에 기록되지 않았습니다:").arg(lines.size());
+    for (qsizetype i = 0; i < lines.size() && i < kShownLines; ++i)
+        text << shownLine(lines[i]);
+    if (lines.size() > kShownLines)
+        text << QStringLiteral("… 외 %1줄").arg(lines.size() - kShownLines);
+    coreUi().showMessage(text.join(u'\n'));
+}
+
 void setLogClock(LogClock clock) {
     logClock() = std::move(clock);
 }
 
-void procLog_Write(const QString& iMsg) {
+bool procLog_Write(const QString& iMsg) {
     QString message = iMsg;
     if (message.endsWith(QLatin1Char('\r')))
         message.chop(1);
 
     if (!gIni) {
         coreUi().showMessage(QStringLiteral("설정을 읽기 전이라 로그를 쓸 수 없습니다."));
-        return;
+        return false;
     }
     const QString fileName =
         gIni->FPathInfo.PathExe + now().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("Log.log");
-    // Append creates a missing file and never truncates an existing one.
+    // Append creates a missing file and never truncates an existing one. Only
+    // a regular file: a FIFO in its place would hold the program in open().
+    int openError = 0;
     const fdio::FileHandle file(
-        ::open(QFile::encodeName(fileName).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+        fdio::openRegularFile(fileName, O_WRONLY | O_APPEND | O_CREAT, 0666, openError));
     if (!file.isOpen()) {
-        reportFailure(fileName, QStringLiteral("을(를) 열 수 없습니다"), errno);
-        return;
+        reportFailure(fileName, QStringLiteral("을(를) 열 수 없습니다"), openError, message);
+        return false;
     }
     const QString stamp = now().toString(QStringLiteral("yyyy.MM.dd HH:mm:ss "));
-    if (const int error = appendWhole(file.get(), cp949::encode(stamp + message) + "\r\n"))
-        reportFailure(fileName, QStringLiteral("에 쓸 수 없습니다"), error);
+    if (const int error = appendWhole(file.get(), cp949::encode(stamp + message) + "\r\n")) {
+        reportFailure(fileName, QStringLiteral("에 쓸 수 없습니다"), error, message);
+        return false;
+    }
+    return true;
 }

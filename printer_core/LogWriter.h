@@ -1,6 +1,7 @@
 #pragma once
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -8,8 +9,33 @@
 // "Log.log": "YYYY.MM.DD hh:mm:ss " + message + CR LF in code page 949. One
 // CR at the end of the message is dropped. The file is opened, written,
 // flushed and closed within the call. A failure is shown through
-// coreUi().showMessage and the line is lost; the caller goes on.
-void procLog_Write(const QString& iMsg);
+// coreUi().showMessage, naming the line that is lost; the caller goes on.
+// Returns whether the line was written.
+bool procLog_Write(const QString& iMsg);
+
+// While one exists, a line that cannot be written is kept instead of shown in
+// a box of its own: report() shows every line lost so far in one box. A run
+// writes a dozen lines for each tag, all lost the same way when the log
+// cannot be written. Batches nest; each keeps the lines lost in its time.
+class LogFailureBatch {
+public:
+    LogFailureBatch();
+    ~LogFailureBatch();
+    LogFailureBatch(const LogFailureBatch&) = delete;
+    LogFailureBatch& operator=(const LogFailureBatch&) = delete;
+
+    // One box with why the lines were lost and which; none when no line was.
+    // Starts the batch afresh.
+    void report();
+
+    // The log writer's: keeps a line lost for cause (told once).
+    void keep(const QString& cause, const QString& line);
+
+private:
+    QStringList mCauses;
+    QStringList mLines;
+    LogFailureBatch* mOuter;
+};
 
 // Where the log writer reads the local date and time. The file name and the
 // line's time stamp are two separate readings, as they are on the clock.

@@ -84,18 +84,24 @@ public:
     explicit UnregisteredTags(QSet<QString>& shown) : mShown(shown) {}
     void note(const QString& purcSno, const QString& tagId, bool stillShown) {
         ++mCount;
-        procLog_Write("미등록 태그 - [" + purcSno + "] TAGID:" + gTagHeader + tagId +
-                      QStringLiteral(" : 출력되었으나 서버에 등록되지 않았습니다."));
+        const QString printed = gTagHeader + tagId;
+        // A log that cannot be written leaves the run's message to name it.
+        if (!procLog_Write("미등록 태그 - [" + purcSno + "] TAGID:" + printed +
+                           QStringLiteral(" : 출력되었으나 서버에 등록되지 않았습니다.")))
+            mUnlogged.append(printed);
         if (stillShown)
             mShown.insert(tagId);
     }
     void registered(const QString& tagId) { mShown.remove(tagId); }
     bool isUnregistered(const QString& tagId) const { return mShown.contains(tagId); }
     int count() const { return mCount; }
+    // The line of the run's message; empty when every printed tag was registered.
+    QString messageLine() const { return mCount > 0 ? unregisteredTagsLine(mCount, mUnlogged) : QString(); }
 
 private:
     QSet<QString>& mShown;
     int mCount = 0;
+    QStringList mUnlogged;
 };
 
 // The row in hand, from the run's first change to it until it ends, however
@@ -203,7 +209,8 @@ void logTiming(const char* prefix, const QDateTime& since) {
 // One run over the ticked rows.
 class IssueRun {
 public:
-    IssueRun(RunHost& host, const RunProfile& profile) : mHost(host), mGrid(host.workGrid()), mProfile(profile) {}
+    IssueRun(RunHost& host, const RunProfile& profile, LogFailureBatch& lostLogLines)
+        : mHost(host), mGrid(host.workGrid()), mProfile(profile), mLostLogLines(lostLogLines) {}
 
     void run();
 
@@ -275,6 +282,7 @@ private:
     RunHost& mHost;
     TStringGrid& mGrid;
     const RunProfile& mProfile;
+    LogFailureBatch& mLostLogLines;
     bool mFirstTag = true;
     int mLastStatus = 0;
     UnregisteredTags mUnregistered{mHost.unregisteredTagIds()};
@@ -308,8 +316,8 @@ void IssueRun::run() {
         walkRows();
     } catch (EAppError& error) {
         // The run ends here without its final message: the error's box says it.
-        if (mUnregistered.count() > 0)
-            error.addLine(unregisteredTagsLine(mUnregistered.count()));
+        if (const QString line = mUnregistered.messageLine(); !line.isEmpty())
+            error.addLine(line);
         throw;
     }
 
@@ -317,8 +325,11 @@ void IssueRun::run() {
     mHost.setCurrentRow(1);
     QString message =
         runFinalMessage(mProfile, mHost.progressMax(), gIssueOkCnt, gRfidErrCnt, mLastStatus == PRT_OK);
-    if (mUnregistered.count() > 0)
-        message += u'\n' + unregisteredTagsLine(mUnregistered.count());
+    if (const QString line = mUnregistered.messageLine(); !line.isEmpty())
+        message += u'\n' + line;
+    // The run's message comes last: what it says of the tags holds also
+    // for what the log lost.
+    mLostLogLines.report();
     mHost.showNotice(message);
 }
 
@@ -462,22 +473,34 @@ QString runFinalMessage(const RunProfile& profile, int requested, int done, int 
     return text;
 }
 
-QString unregisteredTagsLine(int count) {
-    return QStringLiteral("출력되었으나 서버에 등록되지 않은 태그 ") + QString::number(count) +
-           QStringLiteral("장 (태그 ID는 로그 파일에 있습니다)");
+QString unregisteredTagsLine(int count, const QStringList& unloggedTagIds) {
+    QString where = QStringLiteral("태그 ID는 로그 파일에 있습니다");
+    if (!unloggedTagIds.isEmpty()) {
+        where = QStringLiteral("로그 파일에 기록하지 못한 태그 ID: ") + unloggedTagIds.join(QStringLiteral(", "));
+        if (unloggedTagIds.size() < count)
+            where += QStringLiteral("; 나머지 태그 ID는 로그 파일에 있습니다");
+    }
+    return QStringLiteral("출력되었으나 서버에 등록되지 않은 태그 ") + QString::number(count) + QStringLiteral("장 (") +
+           where + QStringLiteral(")");
 }
 
-void runTagIssue(RunHost& host, RunKind kind, bool ex) {
-    RunGuard guard(host);
-    if (!guard.entered())
-        return;
-    IssueRun(host, runProfile(kind, ex)).run();
+namespace {
+
+// Runs run with the log lines that could not be written told in one box,
+// also when the run ends on an exception (before the exception's own box).
+template <typename Run> void tellingLostLogLines(const Run& run) {
+    LogFailureBatch lost;
+    try {
+        run(lost);
+    } catch (...) {
+        lost.report();
+        throw;
+    }
+    lost.report();
 }
 
-void runTagDelete(RunHost& host) {
-    RunGuard guard(host);
-    if (!guard.entered())
-        return;
+// The tag deletion over the ticked rows.
+void deleteTickedTags(RunHost& host) {
     TStringGrid& grid = host.workGrid();
     const int requested = grid.CheckedCount();
     host.setProgressMax(requested);
@@ -506,4 +529,20 @@ void runTagDelete(RunHost& host) {
         host.setProgressPosition(host.progressPosition() + 1);
         host.setCurrentRow(row);
     }
+}
+
+} // namespace
+
+void runTagIssue(RunHost& host, RunKind kind, bool ex) {
+    RunGuard guard(host);
+    if (!guard.entered())
+        return;
+    tellingLostLogLines([&](LogFailureBatch& lost) { IssueRun(host, runProfile(kind, ex), lost).run(); });
+}
+
+void runTagDelete(RunHost& host) {
+    RunGuard guard(host);
+    if (!guard.entered())
+        return;
+    tellingLostLogLines([&](LogFailureBatch&) { deleteTickedTags(host); });
 }

@@ -6,6 +6,7 @@
 
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 class TStringGrid;
 
@@ -82,7 +83,8 @@ constexpr int TEST_ISSUE_LIMIT = 10;
 // builder, the printer's replies or the procedure preparation leave the run
 // without its end steps; the error then carries a line that counts the
 // printed tags the register did not take, when there were any. Each such tag
-// is named in the daily log.
+// is named in the daily log, or in that line when the log cannot be written.
+// The log lines a run cannot write are told in one box at its end.
 void runTagIssue(RunHost& host, RunKind kind, bool ex);
 
 // The tag deletion over the ticked rows, reason "DELETE". A row showing a TAG
@@ -93,5 +95,6 @@ void runTagDelete(RunHost& host);
 QString runFinalMessage(const RunProfile& profile, int requested, int done, int rfidErrors,
                         bool lastCheckReady);
 
-// The line a run's message gets when printed tags were not registered.
-QString unregisteredTagsLine(int count);
+// The line a run's message gets when count printed tags were not registered:
+// where their TAG IDs are, naming those that the daily log could not take.
+QString unregisteredTagsLine(int count, const QStringList& unloggedTagIds);

@@ -19,6 +19,7 @@
 #include "WorkGridView.h"
 
 #include <QComboBox>
+#include <QRegularExpression>
 
 #include <utility>
 
@@ -174,6 +175,13 @@ QString TFMain::funGet_SeqNo() {
 
 namespace {
 
+// The database's message on one log line: PostgreSQL's detail and context,
+// like Oracle's error stacks, come on lines of their own.
+QString onOneLine(const QString& message) {
+    static const QRegularExpression lineBreaks(QStringLiteral(R"(\s*[\r\n\v\f\x{85}\x{2028}\x{2029}]+\s*)"));
+    return QString(message).replace(lineBreaks, QStringLiteral(" ")).trimmed();
+}
+
 // One report: the call, its log line, and the database's reason when the
 // call failed (the operator's line says only which values were sent).
 bool reportTag(TFMain& w, const QString& procName, const std::vector<ProcParam>& params, const QString& logLine,
@@ -186,7 +194,7 @@ bool reportTag(TFMain& w, const QString& procName, const std::vector<ProcParam>&
     const bool done = CallStoredProc(DM->AD_SProc, c.DB_OWNER + procName, params, hooks);
     w.procLog_Write(logLine);
     if (!done)
-        w.procLog_Write(QStringLiteral("저장 프로시저 오류 - ") + c.DB_OWNER + procName + " : " + error);
+        w.procLog_Write(QStringLiteral("저장 프로시저 오류 - ") + c.DB_OWNER + procName + " : " + onOneLine(error));
     return done;
 }
 

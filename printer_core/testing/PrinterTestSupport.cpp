@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,4 +98,36 @@ qsizetype UnreadTerminal::unreadBytes() const {
     int count = 0;
     ::ioctl(mMaster, FIONREAD, &count);
     return count;
+}
+
+PlantedFifo::PlantedFifo(const QString& path) : mPath(QFile::encodeName(path)) {
+    mMade = ::mkfifo(mPath.constData(), 0600) == 0;
+    if (mMade)
+        mRescuer = std::thread([this] { rescue(); });
+}
+
+PlantedFifo::~PlantedFifo() {
+    {
+        const std::lock_guard<std::mutex> lock(mMutex);
+        mEnding = true;
+    }
+    mEnded.notify_all();
+    if (mRescuer.joinable())
+        mRescuer.join();
+    if (mReadEnd >= 0)
+        ::close(mReadEnd);
+}
+
+void PlantedFifo::rescue() {
+    // Far longer than any open that does not wait takes, even on a loaded machine.
+    constexpr auto kHang = std::chrono::seconds(20);
+    std::unique_lock<std::mutex> lock(mMutex);
+    if (mEnded.wait_for(lock, kHang, [this] { return mEnding; }))
+        return;
+    // A writer waiting for a reader goes on, and its line stays in the pipe.
+    mReadEnd = ::open(mPath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // A reader waiting for a writer goes on, and reads the end at once.
+    const int writeEnd = ::open(mPath.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (writeEnd >= 0)
+        ::close(writeEnd);
 }

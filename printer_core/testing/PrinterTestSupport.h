@@ -1,7 +1,7 @@
 #pragma once
 // What the printer tests share: a user interface that records, settings in a
-// folder of their own, environment variables set for one test, and the
-// printer's status records.
+// folder of their own, environment variables set for one test, the printer's
+// status records, and a FIFO in place of a file.
 #include "IcmpPing.h"
 #include "RecordingCoreUi.h"
 #include "UCommon.h"
@@ -9,9 +9,12 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 // The address the tests take as unreachable.
 inline const QString kUnreachableAddress = QStringLiteral("192.0.2.1");
@@ -85,4 +88,29 @@ public:
 private:
     int mMaster = -1;
     QString mSlavePath;
+};
+
+// A FIFO made at a path for one test, in place of a file that the code under
+// test opens. Code that waits in open() for the FIFO's other end would hang
+// the test: should the FIFO still be there unopened after a while, its other
+// end is opened once for each side (the reading end is kept until the end),
+// so that such code goes on and the test fails instead of hanging.
+class PlantedFifo {
+public:
+    explicit PlantedFifo(const QString& path);
+    ~PlantedFifo();
+    PlantedFifo(const PlantedFifo&) = delete;
+    PlantedFifo& operator=(const PlantedFifo&) = delete;
+    bool made() const { return mMade; }
+
+private:
+    void rescue();
+
+    QByteArray mPath;
+    bool mMade = false;
+    int mReadEnd = -1;
+    std::mutex mMutex;
+    std::condition_variable mEnded;
+    bool mEnding = false;
+    std::thread mRescuer;
 };

@@ -1,3 +1,4 @@
+#include "PrinterTestSupport.h"
 #include "UCommon.h"
 
 #include <QDir>
@@ -77,6 +78,18 @@ TEST_F(FileRoutines, FailedCopyGoesOnWithTheNextMatch) {
     writeFile(src() + "c-file", "c");
     EXPECT_FALSE(CopyFilesByMask(src(), "*", dst()));
     EXPECT_EQ(readFile(dst() + "c-file"), "c");
+}
+
+TEST_F(FileRoutines, CopyOfWhatIsNoFileFailsAtOnceAndGoesOn) {
+    // Reading a FIFO would wait for a writer for ever; a device is no program file.
+    const PlantedFifo fifo(src() + "SORVICK.exe");
+    ASSERT_TRUE(fifo.made());
+    ASSERT_TRUE(QFile::link("/dev/null", src() + "SORVICK.dll"));
+    writeFile(src() + "SORVICK.ini", "settings");
+    EXPECT_FALSE(CopyFilesByMask(src(), "SORVICK.*", dst()));
+    EXPECT_FALSE(QFile::exists(dst() + "SORVICK.exe"));
+    EXPECT_FALSE(QFile::exists(dst() + "SORVICK.dll"));
+    EXPECT_EQ(readFile(dst() + "SORVICK.ini"), "settings");
 }
 
 TEST_F(FileRoutines, DeleteWithMissingFolderSucceeds) {

@@ -1,6 +1,6 @@
 #include "LogWriter.h"
 #include "CodePage.h"
-#include "RecordingCoreUi.h"
+#include "PrinterTestSupport.h"
 #include "UCommon.h"
 
 #include <QDir>
@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <fcntl.h>
 #include <memory>
 #include <sys/mount.h>
@@ -154,6 +155,8 @@ TEST_F(LogWriter, MissingFolderShowsTheErrorEveryTimeAndWritesNothing) {
     procLog_Write("lost too");
     ASSERT_EQ(ui.messages.size(), 2);
     EXPECT_TRUE(ui.messages[0].contains(logPath("20161103"))) << ui.messages[0].toStdString();
+    // Each box names the line it lost.
+    EXPECT_TRUE(ui.messages[1].endsWith(u("이 줄은 기록되지 않았습니다: lost too"))) << ui.messages[1].toStdString();
     EXPECT_FALSE(QFile::exists(logPath("20161103")));
 
     ASSERT_TRUE(QDir(root.path()).mkdir("EXE"));
@@ -191,6 +194,69 @@ TEST_F(LogWriter, OnAFullDiskALineGoesInWholeOrNotAtAllAndTheBoxSaysSo) {
     ASSERT_TRUE(QFile::remove(root.path() + "/EXE/filler"));
     procLog_Write(longMessage);
     EXPECT_EQ(logFile("20161103"), "earlier\r\n2016.11.03 09:05:07 short\r\n" + longLine);
+    EXPECT_EQ(ui.messages.size(), 1);
+}
+
+TEST_F(LogWriter, ANameTakenByWhatIsNoFileIsToldAndNeverWaitedOn) {
+    struct Case {
+        const char* taker;
+        std::function<std::unique_ptr<PlantedFifo>(const QString& path)> plant;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"folder",
+         [](const QString& path) {
+             QDir().mkdir(path);
+             return std::unique_ptr<PlantedFifo>();
+         },
+         "같은 이름의 폴더가 있습니다"},
+        // Opening it for writing would wait for a reader for ever.
+        {"FIFO", [](const QString& path) { return std::make_unique<PlantedFifo>(path); },
+         "일반 파일이 아닙니다(파이프나 장치 파일)"},
+        {"link to /dev/null",
+         [](const QString& path) {
+             QFile::link(QStringLiteral("/dev/null"), path);
+             return std::unique_ptr<PlantedFifo>();
+         },
+         "일반 파일이 아닙니다(파이프나 장치 파일)"},
+    };
+    for (const Case& c : cases) {
+        const QString path = logPath("20161103");
+        const std::unique_ptr<PlantedFifo> fifo = c.plant(path);
+        ui.messages.clear();
+        EXPECT_FALSE(procLog_Write("lost")) << c.taker;
+        ASSERT_EQ(ui.messages.size(), 1) << c.taker;
+        EXPECT_EQ(ui.messages[0], u("로그 파일 \"") + path + u("\"을(를) 열 수 없습니다: ") + u(c.reason) +
+                                      u(". 이 줄은 기록되지 않았습니다: lost"))
+            << c.taker << ": " << ui.messages[0].toStdString();
+        QDir().rmdir(path);
+        QFile::remove(path);
+    }
+}
+
+TEST_F(LogWriter, InABatchTheLostLinesAreToldInOneBox) {
+    ASSERT_TRUE(QDir(root.path()).rmdir("EXE"));
+    LogFailureBatch batch;
+    for (int line = 1; line <= 12; ++line)
+        EXPECT_FALSE(procLog_Write(QStringLiteral("line %1").arg(line)));
+    EXPECT_TRUE(ui.messages.isEmpty());
+
+    batch.report();
+    ASSERT_EQ(ui.messages.size(), 1);
+    const QStringList box = ui.messages[0].split(u'\n');
+    ASSERT_EQ(box.size(), 1 + 1 + 10 + 1) << ui.messages[0].toStdString();
+    EXPECT_EQ(box[0], u("로그 파일 \"") + logPath("20161103") + u("\"을(를) 열 수 없습니다: 폴더가 없습니다."));
+    EXPECT_EQ(box[1], u("다음 12줄은 로그에 기록되지 않았습니다:"));
+    EXPECT_EQ(box[2], "line 1");
+    EXPECT_EQ(box[11], "line 10");
+    EXPECT_EQ(box[12], u("… 외 2줄"));
+
+    // Told once: a report with nothing lost since shows nothing.
+    batch.report();
+    EXPECT_EQ(ui.messages.size(), 1);
+    ASSERT_TRUE(QDir(root.path()).mkdir("EXE"));
+    EXPECT_TRUE(procLog_Write("back"));
+    batch.report();
     EXPECT_EQ(ui.messages.size(), 1);
 }
 

@@ -62,13 +62,18 @@ QStringList MainWindowHarness::boxes() const {
     return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+QString MainWindowHarness::logPath(const QDate& day) const {
+    return mIni->FPathInfo.PathExe + day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("Log.log");
+}
+
+QByteArray MainWindowHarness::rawLog() const {
+    QFile f(logPath(QDate::currentDate()));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 QStringList MainWindowHarness::logLines() const {
-    QFile f(mIni->FPathInfo.PathExe + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) +
-            QStringLiteral("Log.log"));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
     QStringDecoder cp949("windows-949");
-    const QString text = cp949(f.readAll());
+    const QString text = cp949(rawLog());
     QStringList lines = text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     // Only a line the writer began carries the stamp; the rest of a message
     // that holds a line break is kept whole.

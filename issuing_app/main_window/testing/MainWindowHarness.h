@@ -8,6 +8,7 @@
 #include "UDM.h"
 #include "UMain.h"
 
+#include <QDate>
 #include <QPointer>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -29,6 +30,10 @@ public:
 
     // The boxes shown so far, one "<kind>\t<title>\t<text>" line each.
     QStringList boxes() const;
+    // The daily log file of day.
+    QString logPath(const QDate& day) const;
+    // Today's log as it is on disk.
+    QByteArray rawLog() const;
     // Today's log lines, each without the time stamp the writer put in front.
     QStringList logLines() const;
     // The last log line that begins with prefix; empty when there is none.

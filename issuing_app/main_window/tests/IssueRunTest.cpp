@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QMap>
 #include <QPointer>
 #include <QPushButton>
@@ -279,6 +281,60 @@ TEST_F(IssueRunTest, DatabaseFailureOnTheSecondRowStopsTheRun) {
               "AFTER - [201503120002] PDAID:SN-0042 TAGID:05410DGJA1045000000000100101 IPADDR:10.1.2.3"
               " PSNO:201503120002 TFORM:01 TUSER:kimrfid");
     EXPECT_TRUE(harness->lastLogged("저장 프로시저 오류 - VOVIV.SP_SLARFIDB_TAG_PRINT").contains("tag register is locked"));
+}
+
+TEST_F(IssueRunTest, TheDatabasesReasonTakesOneLineOfTheLog) {
+    startPrinter();
+    // PostgreSQL adds the context on lines of its own; Oracle's stacks span lines too.
+    harness->database().FailProcedure("SP_SLARFIDB_TAG_PRINT", "tag register is locked\r\nby the nightly job\n");
+    // A tagged row: its TAG ID is printed again, without the serial query,
+    // whose log line carries the statement's own line break.
+    searchAndTick(1, 1);
+    const qsizetype before = harness->rawLog().size();
+    click(window->Btn_Print);
+    ASSERT_TRUE(lastBox().startsWith("전체 1장 발행요청에 0장 성공"));
+
+    // Every line of the run is one line of the writer: a time stamp, then CR LF at its end only.
+    QList<QByteArray> written = harness->rawLog().mid(before).split('\n');
+    ASSERT_TRUE(written.takeLast().isEmpty());
+    static const QRegularExpression line(
+        QRegularExpression::anchoredPattern(R"(\d{4}\.\d\d\.\d\d \d\d:\d\d:\d\d [^\r\n]*)"));
+    for (const QByteArray& bytes : written) {
+        ASSERT_TRUE(bytes.endsWith('\r')) << bytes.toStdString();
+        EXPECT_TRUE(line.match(cp949::decode(bytes.chopped(1))).hasMatch()) << bytes.toStdString();
+    }
+    const QString reason = harness->lastLogged("저장 프로시저 오류 - VOVIV.SP_SLARFIDB_TAG_PRINT : ");
+    EXPECT_TRUE(reason.contains("tag register is locked by the nightly job")) << reason.toStdString();
+}
+
+TEST_F(IssueRunTest, WithTheLogUnwritableARunNamesItsUnregisteredTagAndTellsTheLostLinesOnce) {
+    startPrinter();
+    harness->database().FailProcedure("SP_SLARFIDB_TAG_PRINT", "tag register is locked", 1);
+    searchAndTick(3);
+    // A folder takes the log's name, today's and (should the run pass midnight) tomorrow's.
+    for (const QDate& day : {QDate::currentDate(), QDate::currentDate().addDays(1)}) {
+        QFile::remove(harness->logPath(day));
+        ASSERT_TRUE(QDir().mkpath(harness->logPath(day)));
+    }
+    const qsizetype before = boxes().size();
+    click(window->Btn_Print);
+
+    // The refusal, the lines the log lost, the run's message naming the tag.
+    const QStringList shown = boxes().mid(before);
+    ASSERT_EQ(shown.size(), 3) << shown.join('\n').toStdString();
+    EXPECT_TRUE(shown[0].endsWith("서버에 발행 완료 등록에 실패했습니다.")) << shown[0].toStdString();
+    EXPECT_TRUE(shown[1].contains("같은 이름의 폴더가 있습니다.\\n다음 ")) << shown[1].toStdString();
+    EXPECT_TRUE(shown[1].contains("줄은 로그에 기록되지 않았습니다:")) << shown[1].toStdString();
+    EXPECT_EQ(lastBox(), "전체 3장 발행요청에 1장 성공\\n출력되었으나 서버에 등록되지 않은 태그 1장 "
+                         "(로그 파일에 기록하지 못한 태그 ID: 05410DGJA1045000000000100101)");
+
+    // The deletion of the registered tag, too, tells its lost lines once.
+    grid().SetChecked(1, true);
+    click(window->Btn_Delete);
+    const QStringList afterDelete = boxes().mid(before + shown.size());
+    ASSERT_EQ(afterDelete.size(), 1) << afterDelete.join('\n').toStdString();
+    EXPECT_TRUE(afterDelete[0].contains("DELETE - [201503120001]")) << afterDelete[0].toStdString();
+    EXPECT_TRUE(grid().Cells(TagId, 1).isEmpty());
 }
 
 TEST_F(IssueRunTest, ReissueWithdrawsTheOldTagBeforeReportingTheNewOne) {

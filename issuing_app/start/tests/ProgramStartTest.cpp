@@ -4,6 +4,7 @@
 #include "ProgramTree.h"
 #include "TestDatabase.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +15,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
 
 using rfid::testdb::TestDatabase;
 using rfid::testing::kProgramWaitMs;
@@ -184,4 +186,47 @@ TEST(ProgramStart, ASettingsFileThatNeverEndsIsToldAndTheStartGoesOnWithDefaults
         EXPECT_EQ(rfid::testing::CoreFileLimits(process->processId()), "0 0");
         EXPECT_EQ(endProgram(*process), 0);
     }
+}
+
+TEST(ProgramStart, AFifoInPlaceOfItsLogIsToldAndTheStartGoesOn) {
+    TestDatabase db;
+    ProgramTree tree;
+    db.WriteConfigIni(tree.ExeDir() + "CONFIG.INI");
+    // Opening a FIFO that nobody reads would wait for ever; the day may turn
+    // during the start.
+    const QDate today = QDate::currentDate();
+    for (const QDate& day : {today, today.addDays(1)}) {
+        const QString log = tree.ExeDir() + day.toString("yyyyMMdd") + "Log.log";
+        ASSERT_EQ(::mkfifo(QFile::encodeName(log).constData(), 0600), 0);
+    }
+    auto process = tree.Start({"QEL"});
+    const QString told = "notice\tRFID\t로그 파일 \"" + tree.ExeDir();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QStringList messages = tree.Messages();
+            return !messages.isEmpty() && messages.last().startsWith(told);
+        },
+        kProgramWaitMs))
+        << "no box about the log: " << tree.Messages().join('\n').toStdString();
+    EXPECT_TRUE(tree.Messages().last().contains("을(를) 열 수 없습니다: 일반 파일이 아닙니다"))
+        << tree.Messages().last().toStdString();
+    EXPECT_TRUE(connected(*process, db));
+    // Its loop runs: it ends as asked.
+    EXPECT_EQ(endProgram(*process), 0);
+}
+
+TEST(ProgramStart, AFifoInPlaceOfTheUpdaterIsLeftAndTheStartGoesOn) {
+    TestDatabase db;
+    ProgramTree tree;
+    db.WriteConfigIni(tree.ExeDir() + "CONFIG.INI");
+    // Reading a FIFO that nobody writes would wait for ever.
+    const QString updater = tree.Root() + "SORVICK.exe";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(updater).constData(), 0600), 0);
+    auto process = tree.Start({"QEL"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return connected(*process, db); }, kProgramWaitMs))
+        << "the data module did not connect";
+    // The copy failed, so nothing moved.
+    EXPECT_TRUE(QFileInfo(updater).exists());
+    EXPECT_FALSE(QFileInfo::exists(tree.ExeDir() + "SORVICK.exe"));
+    EXPECT_EQ(endProgram(*process), 0);
 }
