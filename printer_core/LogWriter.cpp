@@ -53,10 +53,12 @@ QString reasonText(int error) {
     }
 }
 
-// A lost line as a box shows it: a long one cut, so that the box stays readable.
+// A lost line as a box shows it: on one line, a long one cut, so that the box
+// stays readable.
 QString shownLine(const QString& message) {
     constexpr qsizetype kShownChars = 200;
-    return message.size() > kShownChars ? message.left(kShownChars) + QStringLiteral("…") : message;
+    const QString line = message.simplified();
+    return line.size() > kShownChars ? line.left(kShownChars) + QStringLiteral("…") : line;
 }
 
 LogFailureBatch*& activeBatch() {

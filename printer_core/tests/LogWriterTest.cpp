@@ -237,7 +237,9 @@ TEST_F(LogWriter, ANameTakenByWhatIsNoFileIsToldAndNeverWaitedOn) {
 TEST_F(LogWriter, InABatchTheLostLinesAreToldInOneBox) {
     ASSERT_TRUE(QDir(root.path()).rmdir("EXE"));
     LogFailureBatch batch;
-    for (int line = 1; line <= 12; ++line)
+    // A line break of a lost line does not split it in the box.
+    EXPECT_FALSE(procLog_Write("line 1\r\nof two"));
+    for (int line = 2; line <= 12; ++line)
         EXPECT_FALSE(procLog_Write(QStringLiteral("line %1").arg(line)));
     EXPECT_TRUE(ui.messages.isEmpty());
 
@@ -247,7 +249,7 @@ TEST_F(LogWriter, InABatchTheLostLinesAreToldInOneBox) {
     ASSERT_EQ(box.size(), 1 + 1 + 10 + 1) << ui.messages[0].toStdString();
     EXPECT_EQ(box[0], u("로그 파일 \"") + logPath("20161103") + u("\"을(를) 열 수 없습니다: 폴더가 없습니다."));
     EXPECT_EQ(box[1], u("다음 12줄은 로그에 기록되지 않았습니다:"));
-    EXPECT_EQ(box[2], "line 1");
+    EXPECT_EQ(box[2], "line 1 of two");
     EXPECT_EQ(box[11], "line 10");
     EXPECT_EQ(box[12], u("… 외 2줄"));
 
