@@ -81,7 +81,7 @@ private:
 // registers them, so that no removal names them.
 class UnregisteredTags {
 public:
-    explicit UnregisteredTags(QSet<QString>& shown) : mShown(shown) {}
+    explicit UnregisteredTags(UnregisteredTagIds& known) : mKnown(known) {}
     void note(const QString& purcSno, const QString& tagId, bool stillShown) {
         ++mCount;
         const QString printed = gTagHeader + tagId;
@@ -90,16 +90,15 @@ public:
                            QStringLiteral(" : 출력되었으나 서버에 등록되지 않았습니다.")))
             mUnlogged.append(printed);
         if (stillShown)
-            mShown.insert(tagId);
+            mKnown.addPrinted(tagId);
     }
-    void registered(const QString& tagId) { mShown.remove(tagId); }
-    bool isUnregistered(const QString& tagId) const { return mShown.contains(tagId); }
+    UnregisteredTagIds& known() { return mKnown; }
     int count() const { return mCount; }
     // The line of the run's message; empty when every printed tag was registered.
     QString messageLine() const { return mCount > 0 ? unregisteredTagsLine(mCount, mUnlogged) : QString(); }
 
 private:
-    QSet<QString>& mShown;
+    UnregisteredTagIds& mKnown;
     int mCount = 0;
     QStringList mUnlogged;
 };
@@ -111,6 +110,8 @@ private:
 // When the row ends without its tag registered, the row is left showing what
 // the register holds, and a printed tag is named as not registered:
 // - no job written: nothing was printed; the row keeps its TAG ID and mark;
+// - a test issue that wrote a new TAG ID into the row leaves it there, known
+//   as a test TAG ID, which no real issue keeps and no removal names;
 // - a re-issue whose old tag was not withdrawn shows it again (the register
 //   still holds it, and the next re-issue withdraws it); once it was, the new
 //   tag is not shown either, so that no later removal names a TAG ID the
@@ -123,8 +124,8 @@ class RowGuard {
 public:
     RowGuard(TStringGrid& grid, int row, RunKind kind, UnregisteredTags& unregistered)
         : mGrid(grid), mRow(row), mKind(kind), mUnregistered(unregistered), mTagId(grid.Cells(TagId, row)),
-          mIssued(grid.Cells(Issued, row)),
-          mShowsRegisteredTag(!Trim(mTagId).isEmpty() && !unregistered.isUnregistered(mTagId)),
+          mIssued(grid.Cells(Issued, row)), mShowsTestTag(unregistered.known().isTest(row, mTagId)),
+          mShowsRegisteredTag(!Trim(mTagId).isEmpty() && !unregistered.known().isUnregistered(row, mTagId)),
           mOldTagHeld(kind == RunKind::Reissue && mShowsRegisteredTag) {}
     ~RowGuard() {
         try {
@@ -146,7 +147,7 @@ public:
     void oldTagWithdrawn() { mOldTagHeld = false; }
     void registered() {
         mRegistered = true;
-        mUnregistered.registered(mSentTagId);
+        mUnregistered.known().registered(mRow, mSentTagId);
     }
     // Leaves the row as the register has it; once only. Called before a
     // message about the row, so that the grid behind it is already right.
@@ -158,11 +159,17 @@ public:
             restore();
             return;
         }
-        if (mRegistered || mKind == RunKind::TestIssue)
+        if (mKind == RunKind::TestIssue) {
+            if (Trim(mTagId).isEmpty() && mGrid.Cells(TagId, mRow) == mSentTagId)
+                mUnregistered.known().addTest(mRow, mSentTagId);
             return;
-        // An issue of an issued row prints its registered TAG ID again: the
+        }
+        mUnregistered.known().realTagPrinted(mRow);
+        if (mRegistered)
+            return;
+        // An issue of a row showing a registered TAG ID prints it again: the
         // register still holds it, whatever the report said.
-        if (wasIssued() && mSentTagId == mTagId) {
+        if (mShowsRegisteredTag && mSentTagId == mTagId) {
             restore();
             return;
         }
@@ -177,8 +184,11 @@ public:
         mUnregistered.note(mGrid.Cells(PurcSno, mRow), mSentTagId, mGrid.Cells(TagId, mRow) == mSentTagId);
     }
     const QString& tagId() const { return mTagId; }
+    // Whether the row came with a TAG ID that a test issue wrote there.
+    bool showsTestTag() const { return mShowsTestTag; }
     // Whether the row came with a TAG ID that the register holds, as far as
-    // this window knows: not one that a run printed and left unregistered.
+    // this window knows: not one that a run printed and left unregistered,
+    // nor one that a test issue wrote.
     bool showsRegisteredTag() const { return mShowsRegisteredTag; }
     bool wasIssued() const { return !mIssued.isEmpty(); }
 
@@ -194,6 +204,7 @@ private:
     UnregisteredTags& mUnregistered;
     QString mTagId;
     QString mIssued;
+    bool mShowsTestTag;
     bool mShowsRegisteredTag;
     bool mOldTagHeld;
     QString mSentTagId;
@@ -367,6 +378,10 @@ IssueRun::RowResult IssueRun::issueRow(int row) {
     if (statusCheck(row) != PRT_OK)
         return RowResult::Stop;
     RowGuard guard(mGrid, row, mProfile.kind, mUnregistered);
+    // A test tag's serial is the row number, which the sequence may give
+    // another item: the real tag gets a serial of its own.
+    if (guard.showsTestTag())
+        clearTag(row, false);
     if (mHost.detailLog())
         gStartTime = QDateTime::currentDateTime();
 
@@ -511,16 +526,16 @@ void deleteTickedTags(RunHost& host) {
     host.setProgressPosition(0);
     gRfidErrCnt = 0;
     gIssueOkCnt = 0;
-    QSet<QString>& unregistered = host.unregisteredTagIds();
+    UnregisteredTagIds& unregistered = host.unregisteredTagIds();
     const int rowCount = grid.RowCount();
     for (int row = 1; row < rowCount; ++row) {
         if (!grid.IsChecked(row))
             continue;
-        // A TAG ID that a run printed but could not register has nothing to
-        // withdraw: its row only stops showing it.
+        // A TAG ID that a run printed but could not register, or that a test
+        // issue wrote, has nothing to withdraw: its row only stops showing it.
         const QString tagId = grid.Cells(TagId, row);
         if (!Trim(tagId).isEmpty() &&
-            (unregistered.remove(tagId) || host.funSP_TagRemove(row, QStringLiteral("DELETE")))) {
+            (unregistered.forget(row, tagId) || host.funSP_TagRemove(row, QStringLiteral("DELETE")))) {
             grid.SetCells(TagId, row, QString());
             grid.SetCells(Issued, row, QString());
             grid.SetCells(Processed, row, kMark);

@@ -3,8 +3,8 @@
 // ordinary operations or on its multi-record (Ex) twins. One engine walks the
 // ticked rows; a small table says what differs between the six runs.
 #include "Errors.h"
+#include "UnregisteredTagIds.h"
 
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -68,12 +68,13 @@ public:
     // refused then, so the grid is never replaced under a running run.
     virtual bool runInProgress() const = 0;
     virtual void setRunInProgress(bool running) = 0;
-    // TAG IDs that a run of this window printed and left in their rows although
-    // the register never took them (a run that ends on an error keeps the
-    // printed TAG ID, so that the next issue prints and registers that same
-    // ID). The runs keep the set from one run to the next, until a search
-    // shows the register again; no removal names such an ID.
-    virtual QSet<QString>& unregisteredTagIds() = 0;
+    // TAG IDs the grid shows that the register does not hold: those a run of
+    // this window printed and left in their rows (a run that ends on an error
+    // keeps the printed TAG ID, so that the next issue prints and registers
+    // that same ID), and those its test issues wrote. The runs keep them from
+    // one run to the next; no removal names such an ID, and a real issue
+    // draws a new serial for a row that shows a test TAG ID.
+    virtual UnregisteredTagIds& unregisteredTagIds() = 0;
 };
 
 // Test issues print at most this many rows.
@@ -88,7 +89,7 @@ constexpr int TEST_ISSUE_LIMIT = 10;
 void runTagIssue(RunHost& host, RunKind kind, bool ex);
 
 // The tag deletion over the ticked rows, reason "DELETE". A row showing a TAG
-// ID of unregisteredTagIds() is cleared without a removal call.
+// ID that unregisteredTagIds() knows is cleared without a removal call.
 void runTagDelete(RunHost& host);
 
 // The final message of a run.

@@ -584,8 +584,9 @@ void TFMain::fillGridFromQuery() {
     TGridUpdate update(*SG_List);
     SG_List->SetRowCount(2);
     SG_List->ClearDataCells(WorkGridCol::Check);
-    // The grid shows the register from here on: what the runs knew of tags
-    // they printed and left unregistered gives way to it.
+    // The grid shows the register from here on: what the runs knew of TAG IDs
+    // the register does not hold (printed and left unregistered, or written
+    // by a test issue) gives way to it.
     m_unregisteredTagIds.clear();
     RegisterRowWriter writer;
     RegisterRecord r;

@@ -5,9 +5,9 @@
 // that start the runs and open the other windows. It is also the printer
 // core's way to the user (CoreUi).
 #include "CoreUi.h"
+#include "UnregisteredTagIds.h"
 
 #include <QMainWindow>
-#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -150,8 +150,8 @@ public:
     // waits for the run's end.
     void SetRunInProgress(bool running);
     bool RunInProgress() const { return m_runInProgress; }
-    // Printed TAG IDs that runs left in their rows unregistered (TagRuns.h).
-    QSet<QString>& UnregisteredTagIds() { return m_unregisteredTagIds; }
+    // TAG IDs the grid shows that the register does not hold (TagRuns.h).
+    UnregisteredTagIds& UnregisteredTags() { return m_unregisteredTagIds; }
 
     // --- CoreUi ---------------------------------------------------------------------
     void showMessage(const QString& text) override;
@@ -176,7 +176,7 @@ private:
     void fillGridFromQuery();
 
     bool m_runInProgress = false;
-    QSet<QString> m_unregisteredTagIds;
+    UnregisteredTagIds m_unregisteredTagIds;
     bool m_closeAfterRun = false;
 };
 

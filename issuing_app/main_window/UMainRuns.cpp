@@ -64,7 +64,7 @@ public:
     bool procedureOwnerSet() const override { return !Trim(gIni->FConnectInfo.DB_OWNER).isEmpty(); }
     bool runInProgress() const override { return mW.RunInProgress(); }
     void setRunInProgress(bool running) override { mW.SetRunInProgress(running); }
-    QSet<QString>& unregisteredTagIds() override { return mW.UnregisteredTagIds(); }
+    UnregisteredTagIds& unregisteredTagIds() override { return mW.UnregisteredTags(); }
 
 private:
     TFMain& mW;

@@ -773,6 +773,99 @@ TEST_F(IssueRunTest, RealIssueReplacesATestSerialWithANewOne) {
     EXPECT_TRUE(jobs[1].contains("GJA-104-50-000000001000-01 : 201503120001"));
 }
 
+// A list longer than 99 rows: a test issue's serial, the row number, is then
+// one that the sequence gives real tags too.
+class LongListTest : public IssueRunTest, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        IssueRunTest::SetUp();
+        // 144 more items to tag after the six of the sample register: 150 rows.
+        harness->database().Exec(
+            "insert into slfanrfidmaster (purc_sno, atcl_cat_no, atcl_siz_no, dept_code, purc_ymd, chg_amt, "
+            "depo_plc, chg_ymd, update_date, chg_code) "
+            "select '2021' || lpad(g::text, 8, '0'), '4321150101', '0001', 'D001', '20210105', 1000, '창고', "
+            "'20210110', '20210110090000', '01' from generate_series(1, 144) g");
+        startPrinter();
+        harness->settings().FConfigInfo.Print_Kind = GetParam();
+        searchAndTick(0);
+        ASSERT_EQ(grid().RowCount(), 151);
+    }
+    void runOn(int row, QPushButton* button) {
+        grid().SetChecked(row, true);
+        click(button);
+    }
+    QString sequenceValue() {
+        return harness->database().Scalar("select last_value || ' ' || is_called from seq_slfrfid_serialno");
+    }
+};
+
+TEST_P(LongListTest, ARealIssueDrawsANewSerialForATestTagAndKeepsARegisteredOne) {
+    runOn(150, window->Btn_Test);
+    ASSERT_EQ(grid().Cells(TagId, 150), "GJA1045000000000015001");
+    ASSERT_EQ(sequenceValue(), "1000 false");
+
+    runOn(150, window->Btn_Print);
+    EXPECT_EQ(lastBox(), "전체 1장 발행요청에 1장 성공");
+    EXPECT_EQ(sequenceValue(), "1000 true");
+    auto reported = calls();
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_EQ(reported[0].procName, "SP_SLARFIDB_TAG_PRINT");
+    EXPECT_EQ(reported[0].tagid, "05410DGJA1045000000000100001");
+    EXPECT_EQ(reported[0].psno, "202100000144");
+    EXPECT_EQ(grid().Cells(TagId, 150), "GJA1045000000000100001");
+
+    // The register holds that TAG ID now: a real issue keeps it.
+    runOn(150, window->Btn_Print);
+    EXPECT_EQ(lastBox(), "전체 1장 발행요청에 1장 성공");
+    EXPECT_EQ(sequenceValue(), "1000 true");
+    reported = calls();
+    ASSERT_EQ(reported.size(), 2);
+    EXPECT_EQ(reported[1].tagid, "05410DGJA1045000000000100001");
+
+    // A re-issue and a deletion of a row showing a test TAG ID withdraw nothing.
+    runOn(149, window->Btn_Test);
+    runOn(149, window->Btn_Reprint);
+    EXPECT_EQ(lastBox(), "전체 1장 재발행요청에 1장 성공");
+    runOn(148, window->Btn_Test);
+    ASSERT_EQ(grid().Cells(TagId, 148), "GJA1045000000000014801");
+    runOn(148, window->Btn_Delete);
+    EXPECT_TRUE(grid().Cells(TagId, 148).isEmpty());
+    reported = calls();
+    ASSERT_EQ(reported.size(), 3);
+    EXPECT_EQ(reported[2].procName, "SP_SLARFIDB_TAG_PRINT");
+    EXPECT_EQ(reported[2].tagid, "05410DGJA1045000000000100101");
+}
+
+TEST_P(LongListTest, ATestTagWhoseSerialTheSequenceGaveAnotherItemIsStillNotKept) {
+    runOn(150, window->Btn_Test);
+    // The sequence's next value is the test tag's serial: row 1 registers the
+    // very TAG ID that row 150 shows.
+    harness->database().Exec("alter sequence seq_slfrfid_serialno minvalue 1 restart with 150");
+    runOn(1, window->Btn_Print);
+    ASSERT_EQ(grid().Cells(TagId, 1), "GJA1045000000000015001");
+
+    runOn(150, window->Btn_Print);
+    EXPECT_EQ(lastBox(), "전체 1장 발행요청에 1장 성공");
+    EXPECT_EQ(grid().Cells(TagId, 150), "GJA1045000000000015101");
+    EXPECT_EQ(harness->database().Scalar("select count(*) from slfanrfidmaster where tag_id is not null "
+                                         "group by tag_id order by count(*) desc limit 1"),
+              "1");
+
+    // Row 1's TAG ID is registered, so its deletion withdraws it.
+    runOn(1, window->Btn_Delete);
+    const auto reported = calls();
+    ASSERT_EQ(reported.size(), 3);
+    EXPECT_EQ(reported[2].procName, "SP_SLARFIDB_TAG_REMOVE");
+    EXPECT_EQ(reported[2].tagid, "05410DGJA1045000000000015001");
+    EXPECT_EQ(harness->database().Scalar("select tag_id from slfanrfidmaster where purc_sno = '202100000144'"),
+              "GJA1045000000000015101");
+}
+
+INSTANTIATE_TEST_SUITE_P(PrinterKinds, LongListTest, ::testing::Values(0, 2),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == 2 ? "MultiRecord" : "SingleReply");
+                         });
+
 // The detail timing lines of each run, in the order they are written.
 struct TimingCase {
     const char* name;
