@@ -151,7 +151,23 @@ constexpr unsigned char kFontLeadByte = 0xC9;
 constexpr unsigned char kFontShift = 0x81;
 constexpr unsigned char kFontRowFirst = 0xA1;
 constexpr unsigned char kFontRowLast = 0xFE;
-constexpr unsigned char kLastSingleByte = 0x80;
+
+// Code page 949: a double-byte character is a lead byte of 0x81 to 0xFE and a
+// trail byte of "A" to "Z", "a" to "z" or 0x81 to 0xFE. No trail byte is a
+// frame or control character. A byte above 0x80 that starts no such pair
+// (0x80 and 0xFF stand for characters of their own) is a single byte: copied
+// with the byte after it, it would carry that byte, a frame character
+// perhaps, into the converted text.
+bool startsDoubleByteChar(const QByteArray& bytes, qsizetype pos) {
+    if (pos + 1 >= bytes.size())
+        return false;
+    const auto lead = static_cast<unsigned char>(bytes[pos]);
+    const auto trail = static_cast<unsigned char>(bytes[pos + 1]);
+    const bool leadOk = lead >= 0x81 && lead <= 0xFE;
+    const bool trailOk =
+        (trail >= 'A' && trail <= 'Z') || (trail >= 'a' && trail <= 'z') || (trail >= 0x81 && trail <= 0xFE);
+    return leadOk && trailOk;
+}
 
 // Converts the code-page bytes of S, stopping once `limit` source bytes are
 // taken (the character reaching the limit is still converted whole; at least
@@ -167,8 +183,11 @@ QString toDoubleByte(const QString& S, qsizetype limit) {
     qsizetype pos = 0;
     while (pos < source.size()) {
         coreUi().processMessages();
-        const auto b = static_cast<unsigned char>(source[pos]);
-        if (b <= kLastSingleByte) {
+        if (startsDoubleByteChar(source, pos)) {
+            pending.append(source.mid(pos, 2));
+            pos += 2;
+        } else {
+            const auto b = static_cast<unsigned char>(source[pos]);
             const auto trail = static_cast<unsigned char>((b + kFontShift) & 0xFF);
             if (trail >= kFontRowFirst && trail <= kFontRowLast) {
                 pending.append(char(kFontLeadByte));
@@ -179,9 +198,6 @@ QString toDoubleByte(const QString& S, qsizetype limit) {
                 result += QChar::ReplacementCharacter;
             }
             pos += 1;
-        } else {
-            pending.append(source.mid(pos, 2));
-            pos += 2;
         }
         if (pos >= limit)
             break;

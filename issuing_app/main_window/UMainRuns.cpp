@@ -19,6 +19,7 @@
 #include "WorkGridView.h"
 
 #include <QComboBox>
+#include <QList>
 #include <QRegularExpression>
 
 #include <utility>
@@ -79,18 +80,33 @@ void startRun(TFMain& w, RunKind kind) {
     runTagIssue(host, kind, exPrinter());
 }
 
-// The register texts that the layouts print as they are (the command builder
-// refuses a command character in them, naming its own field). Checked before
-// the row is changed or a serial drawn, so that the refusal names the grid
-// column and row.
-void requirePrintableCells(const TStringGrid& grid, int row) {
-    const std::pair<int, QString> printed[] = {{PurcSno, grid.Cells(PurcSno, row)},
-                                               {CatSizNo, grid.Cells(CatSizNo, row)},
-                                               {PurcYmd, formatPurchaseDate(grid.Cells(PurcYmd, row))}};
-    for (const auto& [column, text] : printed) {
+// The texts a tag of the layout prints, each with the name the operator knows
+// it by: the register texts printed as they are (the command builder refuses
+// a command character in them, naming its own field), and the texts printed
+// in the printer's two-byte font as they are sent once converted.
+QList<std::pair<QString, QString>> printedTexts(const TStringGrid& grid, int row, int layout) {
+    const auto caption = [&grid](int column) { return grid.Cells(column, 0); };
+    QList<std::pair<QString, QString>> texts = {
+        {caption(PurcSno), grid.Cells(PurcSno, row)},
+        {caption(CatSizNo), grid.Cells(CatSizNo, row)},
+        {caption(PurcYmd), formatPurchaseDate(grid.Cells(PurcYmd, row))},
+        {caption(SizName), ToDoubleByteStr(grid.Cells(SizName, row))}};
+    if (layout == TAG_FORM_LABEL) {
+        texts.append({caption(CatName), ToDoubleByteStr(grid.Cells(CatName, row))});
+        texts.append({QStringLiteral("기관명"), ToDoubleByteStr(gOrganName)});
+        texts.append({QStringLiteral("라벨상단표어"), ToDoubleByteStr(gIni->FConfigInfo.Print_TopLine)});
+    }
+    return texts;
+}
+
+// Checked before the row is changed or a serial drawn, so that the refusal
+// names the value and the row, and no serial is spent on a tag that cannot
+// be printed: a frame or control character would end or split the command.
+void requirePrintableRow(const TStringGrid& grid, int row, int layout) {
+    for (const auto& [name, text] : printedTexts(grid, row, layout)) {
         if (!IsCommandSafe(text))
             throw ERefusedRowValue(QString::number(row) + QStringLiteral("번째 데이타의 ") +
-                                   commandUnsafeMessage(grid.Cells(column, 0)));
+                                   commandUnsafeMessage(name));
     }
 }
 
@@ -136,8 +152,8 @@ bool TFMain::organCodeReady() {
 QString TFMain::procMake_PrintCmd(int iMode, int iRow, bool bSetup) {
     // Only two layouts exist: refuse before a serial is drawn.
     checkTagForm();
-    requirePrintableCells(*SG_List, iRow);
     const int layout = Cb_Tag_Form->currentIndex() & 0xFF;
+    requirePrintableRow(*SG_List, iRow, layout);
     const int recordForm = gIni->FConfigInfo.Tag_Form & 0xFF;
 
     const SerialChoice choice = chooseSerial(iMode, iRow, SG_List->Cells(TagId, iRow), gOrganCode);

@@ -110,6 +110,24 @@ TEST(ToDoubleByteStr, CharactersOutsideTheRowBecomeOneReplacementEach) {
     EXPECT_EQ(cp949::encode(converted.right(1)), bytes({0xC9, 0xE3}));
 }
 
+TEST(ToDoubleByteStr, ASingleByteAboveTheAsciiRangeTakesNoByteAfterIt) {
+    // The code page turns U+F8F7 into the single byte 0xFF and U+0080 into
+    // 0x80; neither starts a double-byte character, so each frame character
+    // after it is converted on its own.
+    for (const char16_t single : {char16_t(0xF8F7), char16_t(0x0080)}) {
+        for (const char frame : {'{', '|', '}'}) {
+            const QString converted = ToDoubleByteStr(QString(QChar(single)) + frame);
+            EXPECT_EQ(converted.size(), 2) << int(single) << frame;
+            EXPECT_EQ(converted[0], QChar::ReplacementCharacter) << int(single) << frame;
+            EXPECT_EQ(cp949::encode(converted.right(1)),
+                      bytes({0xC9, static_cast<unsigned char>(frame + 0x81)}))
+                << int(single) << frame;
+        }
+    }
+    // It counts one byte.
+    EXPECT_EQ(ToDoubleByteStrN(QString(QChar(0xF8F7)) + "}x", 1), QString(QChar::ReplacementCharacter));
+}
+
 TEST(ToDoubleByteStr, HasNoSixteenBitLimit) {
     const QString converted = ToDoubleByteStr(QString(70000, 'x'));
     EXPECT_EQ(converted.size(), 70000);

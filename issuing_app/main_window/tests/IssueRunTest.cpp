@@ -1019,6 +1019,114 @@ INSTANTIATE_TEST_SUITE_P(
                                        "구입일련번호", "전체 3장 발행요청에 1장 성공", 0}),
     [](const ::testing::TestParamInfo<RefusedValueCase>& info) { return std::string(info.param.name); });
 
+namespace {
+
+// Whether bytes are whole commands only: each opens with "{" and ends at its
+// first "|}", holding no other frame character, control byte or byte above
+// 0x7E that is not part of a code page 949 double-byte character.
+bool onlyWholeFrames(const QByteArray& bytes) {
+    const auto at = [&bytes](qsizetype i) { return static_cast<unsigned char>(bytes[i]); };
+    const auto isLead = [](unsigned char b) { return b >= 0x81 && b <= 0xFE; };
+    const auto isTrail = [&isLead](unsigned char b) {
+        return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || isLead(b);
+    };
+    qsizetype i = 0;
+    while (i < bytes.size()) {
+        if (at(i++) != '{')
+            return false;
+        while (true) {
+            if (i + 1 >= bytes.size())
+                return false;
+            if (at(i) == '|' && at(i + 1) == '}') {
+                i += 2;
+                break;
+            }
+            if (isLead(at(i)) && isTrail(at(i + 1))) {
+                i += 2;
+                continue;
+            }
+            const unsigned char b = at(i++);
+            if (b == '{' || b == '|' || b == '}' || b < 0x20 || b > 0x7E)
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+// A text that the two-byte font conversion prints, with a character before
+// each frame character and a control character that code page 949 turns into
+// a single byte above 0x80: U+F8F7 into 0xFF, U+0080 into 0x80.
+enum class ConvertedField { ArticleName, SizeName, HangTagSizeName, OrganName, TopLine };
+
+struct ConvertedFieldCase {
+    const char* name;
+    ConvertedField field;
+    const char* caption; // the name a refusal gives the value
+};
+
+void PrintTo(const ConvertedFieldCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ConvertedFieldTest : public IssueRunTest,
+                           public ::testing::WithParamInterface<std::tuple<ConvertedFieldCase, char16_t>> {
+protected:
+    QString hostileText() const {
+        const QChar single(std::get<1>(GetParam()));
+        return QString(single) + "}" + single + "|" + single + "{" + single + "}" + single + "\x01" + single;
+    }
+    void putText(ConvertedField field, const QString& text) {
+        switch (field) {
+        case ConvertedField::ArticleName: grid().SetCells(CatName, 1, text); break;
+        case ConvertedField::SizeName:
+        case ConvertedField::HangTagSizeName: grid().SetCells(SizName, 1, text); break;
+        case ConvertedField::OrganName: gOrganName = text; break;
+        case ConvertedField::TopLine: harness->settings().FConfigInfo.Print_TopLine = text; break;
+        }
+    }
+};
+
+TEST_P(ConvertedFieldTest, EveryCommandStaysWholeOrTheRowIsRefusedBeforeASerialIsDrawn) {
+    const ConvertedFieldCase& c = std::get<0>(GetParam());
+    startPrinter();
+    if (c.field == ConvertedField::HangTagSizeName) {
+        harness->settings().FConfigInfo.Tag_Form = 1;
+        window->procShow_Config();
+    }
+    searchAndTick(1);
+    putText(c.field, hostileText());
+    click(window->Btn_Print);
+
+    const QString refusal = "notice\tRFID\t1번째 데이타의 " + QString::fromUtf8(c.caption) +
+                            " 값에 프린터 명령에 쓸 수 없는 문자({, |, } 또는 제어 문자)가 있어 태그를 만들 수 "
+                            "없습니다.";
+    if (boxes().contains(refusal)) {
+        EXPECT_TRUE(printJobs().isEmpty());
+        EXPECT_EQ(harness->database().Scalar("select is_called from seq_slfrfid_serialno"), "false");
+        EXPECT_EQ(lastBox(), "전체 1장 발행요청에 0장 성공");
+    } else {
+        EXPECT_EQ(lastBox(), "전체 1장 발행요청에 1장 성공");
+        ASSERT_EQ(printJobs().size(), 1);
+    }
+    const QByteArray received = printer.received();
+    EXPECT_TRUE(onlyWholeFrames(received)) << received.toHex(' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, ConvertedFieldTest,
+    ::testing::Combine(::testing::Values(ConvertedFieldCase{"ArticleName", ConvertedField::ArticleName, "물품명"},
+                                         ConvertedFieldCase{"SizeName", ConvertedField::SizeName, "규격명"},
+                                         ConvertedFieldCase{"HangTagSizeName", ConvertedField::HangTagSizeName,
+                                                            "규격명"},
+                                         ConvertedFieldCase{"OrganName", ConvertedField::OrganName, "기관명"},
+                                         ConvertedFieldCase{"TopLine", ConvertedField::TopLine, "라벨상단표어"}),
+                       ::testing::Values(char16_t(0xF8F7), char16_t(0x0080))),
+    [](const ::testing::TestParamInfo<std::tuple<ConvertedFieldCase, char16_t>>& info) {
+        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) == 0xF8F7 ? "_F8F7" : "_0080");
+    });
+
 TEST_F(IssueRunTest, ClosingTheWindowDuringARunWaitsForItsEnd) {
     // The multi-record checks let window events run while they wait.
     startPrinter();
