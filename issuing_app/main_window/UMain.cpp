@@ -3,8 +3,10 @@
 #include "AppDialogs.h"
 #include "CheckHeaderView.h"
 #include "Errors.h"
+#include "KoreanCalendar.h"
 #include "LogWriter.h"
 #include "MainStatements.h"
+#include "MoneyEdit.h"
 #include "ProgressBar.h"
 #include "RadioGroup.h"
 #include "UCommon.h"
@@ -18,7 +20,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -64,6 +65,15 @@ QLineEdit* edit(const QString& name, const QString& hint, QWidget* parent) {
     return e;
 }
 
+// The search edits and what they ask of the input method. Numbers and codes
+// are typed in Latin letters and digits; Qt has no hint for Hangul, so the
+// Hangul fields ask for nothing that would keep Hangul out.
+QLineEdit* alphanumericEdit(const QString& name, const QString& hint, QWidget* parent) {
+    QLineEdit* e = edit(name, hint, parent);
+    e->setInputMethodHints(Qt::ImhLatinOnly | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+    return e;
+}
+
 QLineEdit* digitsEdit(const QString& name, QWidget* parent) {
     auto* e = new QLineEdit(QStringLiteral("0"), parent);
     e->setObjectName(name);
@@ -81,19 +91,15 @@ QPushButton* button(const QString& name, const QString& text, QWidget* parent) {
 QDateEdit* datePicker(const QString& name, QWidget* parent) {
     auto* d = named<QDateEdit>(name, parent);
     d->setCalendarPopup(true);
+    d->setCalendarWidget(new TKoreanCalendar(d));
     d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     d->setMinimumWidth(100);
     return d;
 }
 
-QDoubleSpinBox* moneyEdit(const QString& name, QWidget* parent) {
-    auto* m = named<QDoubleSpinBox>(name, parent);
-    m->setRange(0, 999999999999.0);
-    m->setDecimals(0);
-    m->setGroupSeparatorShown(true);
-    m->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    m->setAlignment(Qt::AlignRight);
-    m->setMinimumWidth(96);
+TMoneyEdit* moneyEdit(const QString& name, QWidget* parent) {
+    auto* m = named<TMoneyEdit>(name, parent);
+    m->setMinimumWidth(116);
     return m;
 }
 
@@ -214,8 +220,8 @@ QWidget* TFMain::createTopPanel() {
     CB_Dept->setCurrentIndex(0);
     CB_Dept->setMinimumWidth(160);
 
-    Ed_CatNo = edit(QStringLiteral("Ed_CatNo"), QStringLiteral("물품분류번호"), condi);
-    Ed_PurcSno = edit(QStringLiteral("Ed_PurcSno"), QStringLiteral("구입일련번호"), condi);
+    Ed_CatNo = alphanumericEdit(QStringLiteral("Ed_CatNo"), QStringLiteral("물품분류번호"), condi);
+    Ed_PurcSno = alphanumericEdit(QStringLiteral("Ed_PurcSno"), QStringLiteral("구입일련번호"), condi);
     Ed_CatName = edit(QStringLiteral("Ed_CatName"), QStringLiteral("물품명"), condi);
 
     RG_Target = choiceRow(QStringLiteral("RG_Target"),
@@ -549,7 +555,7 @@ void TFMain::proOraLoad() {
     q.SQL.Add(s);
     q.Open();
     fillGridFromQuery();
-    SG_ListAutoSize();
+    showNewList();
     Ed_Total->setText(QString::number(q.RecordCount()));
     const bool none = q.RecordCount() == 0;
     q.Close();
@@ -600,6 +606,13 @@ void TFMain::fillGridFromQuery() {
 
 void TFMain::SG_ListAutoSize() {
     SG_ListView->FitColumnsToContents(*SG_List);
+}
+
+void TFMain::showNewList() {
+    SG_ListAutoSize();
+    // The view keeps its scroll position over a change of model; a new list
+    // is read from its start.
+    SG_ListView->scrollToTop();
 }
 
 // --- range selection ------------------------------------------------------------

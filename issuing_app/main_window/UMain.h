@@ -14,10 +14,10 @@
 
 class QComboBox;
 class QDateEdit;
-class QDoubleSpinBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
+class TMoneyEdit;
 class TProgressBar;
 class TRadioGroup;
 class TStringGrid;
@@ -50,8 +50,8 @@ public:
     TRadioGroup* RG_Target;
     QDateEdit* DTP_BuyStart;
     QDateEdit* DTP_BuyEnd;
-    QDoubleSpinBox* MEd_Start;
-    QDoubleSpinBox* MEd_End;
+    TMoneyEdit* MEd_Start;
+    TMoneyEdit* MEd_End;
     QDateEdit* DTP_Update;
     TRadioGroup* RG_Update;
     QPushButton* DBQueryBtn;
@@ -110,6 +110,9 @@ public:
     void SG_ListCheckAll();
     // Fits the grid's columns to their contents; after every search and run.
     void SG_ListAutoSize();
+    // A list just put into the grid by a search, load or look-up: fitted,
+    // and shown from its first row.
+    void showNewList();
 
     // --- handlers of the runs, spreadsheets and other windows ------------------
     void btn_LoadClick();

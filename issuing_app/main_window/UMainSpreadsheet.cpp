@@ -48,7 +48,7 @@ void TFMain::loadTagList(const QString& path, SpreadsheetKind kind) {
         return;
     }
     Ed_Total->setText(QString::number(MarkLoadedRows(*SG_List)));
-    SG_ListAutoSize();
+    showNewList();
 }
 
 void TFMain::proExcelLoad() {
@@ -94,7 +94,7 @@ void TFMain::proExcelLoad() {
         RegisterFields(q).read(q, record);
         writer.put(*SG_List, k, record);
     }
-    SG_ListAutoSize();
+    showNewList();
     Ed_Total->setText(QString::number(k));
     q.Close();
     Progress_List->SetPosition(Progress_List->Max());

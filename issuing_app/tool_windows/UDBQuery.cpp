@@ -15,6 +15,14 @@
 
 TFDBQuery* FDBQuery = nullptr;
 
+namespace {
+
+// The grid at design: its columns and rows, the header row included.
+constexpr int kDesignColumns = 5;
+constexpr int kDesignRows = 10;
+
+} // namespace
+
 QStringList MemoLines(const QString& text) {
     if (text.isEmpty())
         return {};
@@ -64,6 +72,8 @@ TFDBQuery::TFDBQuery(QWidget* parent) : TFormDialog(parent) {
     QResultAdvStringGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QResultAdvStringGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QResultAdvStringGrid->setWordWrap(false);
+    // The empty grid the window shows until the first query.
+    SetGridSize(kDesignColumns, kDesignRows);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

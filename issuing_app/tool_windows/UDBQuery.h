@@ -28,7 +28,8 @@ public:
     QPlainTextEdit* QueryCmdMemo;
     // Row 0 holds the field names and column 0 the row numbers; both are
     // fixed (not editable). Row 0 is shown as the grid's header, as in the
-    // main window's grid; before the first query the grid has no cells.
+    // main window's grid; before the first query the grid shows 5 empty
+    // columns and 10 rows.
     QTableWidget* QResultAdvStringGrid;
 
     void QueryExecuteClick();

@@ -26,6 +26,7 @@
 #include <QScopeGuard>
 #include <QStringDecoder>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <functional>
 #include <map>
@@ -97,6 +98,57 @@ protected:
     std::unique_ptr<MainWindowHarness> harness;
     TFMain* window = nullptr;
 };
+
+// A result file of rows enough to scroll through, as .csv.
+QByteArray LongResultList(int rows) {
+    QStringList lines{gExcelHeaders.join(',')};
+    for (int n = 1; n <= rows; ++n)
+        lines << SampleResultRow(QString::number(n), QString::number(900000 + n), "x").join(',');
+    return lines.join('\n').toUtf8();
+}
+
+// Each way a new list comes into the grid, after the operator scrolled to
+// the end of the list before.
+class NewList;
+struct NewListCase {
+    const char* name;
+    void (NewList::*bring)();
+};
+
+void PrintTo(const NewListCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class NewList : public MainSpreadsheet, public ::testing::WithParamInterface<NewListCase> {
+public:
+    void LoadAnotherList() { Load(kCsvFiles, WriteFile("other.csv", LongResultList(480))); }
+    void SearchALongRegister() {
+        harness->database().Exec("insert into slfanrfidmaster (purc_sno, atcl_cat_no, atcl_siz_no, dept_code, "
+                                 "purc_ymd, chg_amt, depo_plc, chg_code) select '8' || lpad(g::text, 11, '0'), "
+                                 "'4321150101', '0001', 'D001', '20200101', 1, 'x', '01' "
+                                 "from generate_series(1, 300) g");
+        window->Btn_Sreach->click();
+    }
+};
+
+TEST_P(NewList, OpensScrolledToItsFirstRow) {
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    Load(kCsvFiles, WriteFile("long.csv", LongResultList(500)));
+    window->SG_ListView->scrollToBottom();
+    QTest::qWait(20);
+    ASSERT_GT(window->SG_ListView->rowAt(0), 400);
+
+    (this->*GetParam().bring)();
+    QTest::qWait(20);
+    EXPECT_GT(grid().RowCount(), 200) << "the new list is long enough to scroll";
+    EXPECT_EQ(window->SG_ListView->rowAt(0), 0) << "the new list opens where the old one was left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, NewList,
+                         ::testing::Values(NewListCase{"Load", &NewList::LoadAnotherList},
+                                           NewListCase{"Search", &NewList::SearchALongRegister}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainSpreadsheet, AResultFileLoadsWithUntickedBoxesAndNoProcessedMarks) {
     const QString path = FilePath("list.xlsx");

@@ -2,16 +2,47 @@
 // openbox), which maximises it as an operator's desktop does. Run by
 // with-window-manager.sh.
 #include "MainWindowHarness.h"
+#include "ModalWindow.h"
+#include "MoneyEdit.h"
 #include "Screenshot.h"
+#include "UDBQuery.h"
 
 #include <gtest/gtest.h>
 
 #include <QDateEdit>
 #include <QGuiApplication>
+#include <QHeaderView>
+#include <QProcess>
+#include <QPushButton>
 #include <QScreen>
+#include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
+
+// The window manager activates and draws in its own time, which on a busy
+// machine can be long; only a test that fails waits this out.
+constexpr int kWindowWaitMs = 30000;
+
+// The part of the screen around area, the window manager's frames included.
+QImage screenAround(const QRect& area) {
+    const QRect around = area.adjusted(-10, -40, 10, 10);
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, around.x(), around.y(), around.width(), around.height())
+        .toImage();
+}
+
+// What the window manager lets the operator do with window, as it tells it
+// (_NET_WM_ALLOWED_ACTIONS); empty until it has said.
+QString allowedActions(const QWidget& window) {
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-id"), QString::number(window.winId()), QStringLiteral("_NET_WM_ALLOWED_ACTIONS")});
+    xprop.waitForFinished();
+    const QString said = QString::fromLatin1(xprop.readAllStandardOutput());
+    return said.contains(QLatin1String("ACTION_")) ? said : QString();
+}
 
 class MainWindowUnderWindowManager : public ::testing::Test {
 protected:
@@ -42,6 +73,63 @@ TEST_F(MainWindowUnderWindowManager, MaximisedThePurchaseDatePickersKeepTheirSiz
     EXPECT_EQ(window->DTP_BuyEnd->width(), ownWidth);
     EXPECT_EQ(rfid::testing::cutTexts(*window), QStringList());
     EXPECT_EQ(rfid::testing::misplacedControls(*window), QStringList());
+}
+
+TEST_F(MainWindowUnderWindowManager, TheMoneyEditsCalculatorDropsBelowItAndFillsIt) {
+    window->MEd_Start->setValue(1250000);
+    QTest::mouseClick(window->MEd_Start->dropButton(), Qt::LeftButton);
+    QWidget* pad = window->MEd_Start->calculator();
+    ASSERT_NE(pad, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pad));
+    QTest::keyClicks(pad, "+250000");
+    QTest::qWait(300);
+    const QRect edit(window->MEd_Start->mapToGlobal(QPoint(0, 0)), window->MEd_Start->size());
+    rfid::testing::saveScreenshot(screenAround(edit.united(pad->frameGeometry()).adjusted(-140, 0, 0, 0)),
+                                  "PELKORA-calculator-x11.png");
+    EXPECT_EQ(pad->frameGeometry().top(), edit.bottom() + 1);
+    EXPECT_EQ(rfid::testing::cutTexts(*pad), QStringList());
+    EXPECT_EQ(rfid::testing::misplacedControls(*pad), QStringList());
+    const QImage shot = pad->grab().toImage();
+    EXPECT_EQ(rfid::testing::hardToReadTexts(*pad, shot), QStringList());
+    QTest::keyClick(pad, Qt::Key_Return);
+    EXPECT_EQ(window->MEd_Start->text(), "1,500,000");
+}
+
+TEST_F(MainWindowUnderWindowManager, TheQueryWindowShowsItsDesignGridBeforeTheFirstQuery) {
+    window->DBQueryBtn->show();
+    WithModal([&] { window->DBQueryBtn->click(); },
+              [&](QWidget* modal) {
+                  auto* query = qobject_cast<TFDBQuery*>(modal);
+                  ASSERT_NE(query, nullptr);
+                  ASSERT_TRUE(QTest::qWaitForWindowActive(query, kWindowWaitMs));
+                  QTest::qWait(300);
+                  rfid::testing::saveScreenshot(screenAround(query->geometry()), "PELKORA-query-before-x11.png");
+                  const QTableWidget* grid = query->QResultAdvStringGrid;
+                  EXPECT_EQ(grid->columnCount(), 5);
+                  EXPECT_EQ(grid->rowCount() + 1, 10) << "the header row and 9 rows";
+                  for (int c = 0; c < grid->columnCount(); ++c)
+                      EXPECT_GT(grid->columnWidth(c), 0) << c;
+                  EXPECT_EQ(rfid::testing::cutTexts(*query), QStringList());
+                  EXPECT_EQ(rfid::testing::misplacedControls(*query), QStringList());
+              });
+}
+
+TEST_F(MainWindowUnderWindowManager, TheConfigurationWindowCannotBeMaximised) {
+    WithModal([&] { window->Btn_Config->click(); },
+              [&](QWidget* config) {
+                  ASSERT_TRUE(QTest::qWaitForWindowActive(config, kWindowWaitMs));
+                  const QSize size = config->size();
+                  QString allowed;
+                  ASSERT_TRUE(QTest::qWaitFor([&] { return !(allowed = allowedActions(*config)).isEmpty(); },
+                                              kWindowWaitMs));
+                  EXPECT_TRUE(allowed.contains("_NET_WM_ACTION_CLOSE")) << allowed.toStdString();
+                  EXPECT_FALSE(allowed.contains("MAXIMIZE")) << allowed.toStdString();
+                  EXPECT_FALSE(config->windowFlags() & Qt::WindowMaximizeButtonHint);
+                  // Asked all the same, as a double click on its title would.
+                  config->setWindowState(Qt::WindowMaximized);
+                  QTest::qWait(500);
+                  EXPECT_EQ(config->size(), size);
+              });
 }
 
 } // namespace

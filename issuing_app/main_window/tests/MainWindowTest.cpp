@@ -1,9 +1,11 @@
 // The main window against a real PostgreSQL database (one per test), under
 // Qt's offscreen platform. Message boxes are answered at once and recorded in
 // a file; log lines go to the daily log in a temporary EXE folder.
+#include "CalendarHeader.h"
 #include "CodePage.h"
 #include "MainStatements.h"
 #include "MainWindowHarness.h"
+#include "MoneyEdit.h"
 #include "QStringPrinter.h"
 #include "RadioGroup.h"
 #include "TagRecord.h"
@@ -16,7 +18,8 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDateEdit>
-#include <QDoubleSpinBox>
+#include <QCalendarWidget>
+#include <QInputMethodQueryEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -158,7 +161,6 @@ TEST_F(MainWindowTest, KoreanFormatsLeaveThePrescribedFormatsAndParsingAlone) {
     EXPECT_EQ(window->DTP_Update->text(), "2026-03-04");
     window->MEd_Start->setValue(1234567);
     EXPECT_EQ(window->MEd_Start->text(), "1,234,567");
-    EXPECT_EQ(window->MEd_Start->valueFromText("7,654,321"), 7654321);
     EXPECT_EQ(formatAmount(-1234567.4), "-1,234,567");
     EXPECT_EQ(regroupAmount("1234.5"), "1,235");
     EXPECT_EQ(ymdDigits(QDate(2026, 3, 4)), "20260304");
@@ -168,6 +170,42 @@ TEST_F(MainWindowTest, KoreanFormatsLeaveThePrescribedFormatsAndParsingAlone) {
     std::snprintf(printed, sizeof printed, "%.2f", 2.5);
     EXPECT_STREQ(printed, "2.50");
     EXPECT_EQ(cp949::encode(QStringLiteral("똠가")), QByteArray("\x8C\x63\xB0\xA1", 4));
+}
+
+TEST_F(MainWindowTest, SearchEditsAskTheInputMethodForWhatTheyTake) {
+    // What an input method learns from an edit when it asks: codes and
+    // serials in Latin letters and digits; Hangul kept open where names go.
+    const std::pair<QLineEdit*, Qt::InputMethodHints> edits[] = {
+        {window->Ed_CatNo, Qt::ImhLatinOnly | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase},
+        {window->Ed_PurcSno, Qt::ImhLatinOnly | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase},
+        {window->Ed_Dept, Qt::ImhNone},
+        {window->Ed_CatName, Qt::ImhNone},
+    };
+    for (const auto& [edit, hints] : edits) {
+        QInputMethodQueryEvent query(Qt::ImHints);
+        QCoreApplication::sendEvent(edit, &query);
+        EXPECT_EQ(Qt::InputMethodHints(query.value(Qt::ImHints).toInt()), hints) << edit->objectName().toStdString();
+    }
+}
+
+TEST_F(MainWindowTest, DatePickersDropACalendarThatReadsYearThenMonth) {
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const QDate today = QDate::currentDate();
+    const std::pair<QDateEdit*, QString> pickers[] = {
+        {window->DTP_BuyStart, "1995년 1월"},
+        {window->DTP_BuyEnd, QString("%1년 %2월").arg(today.year()).arg(today.month())},
+        {window->DTP_Update, QString("%1년 %2월").arg(today.year()).arg(today.month())},
+    };
+    for (const auto& [picker, header] : pickers) {
+        SCOPED_TRACE(picker->objectName().toStdString());
+        // The operator's click on the picker's arrow.
+        QTest::mouseClick(picker, Qt::LeftButton, {}, QPoint(picker->width() - 6, picker->height() / 2));
+        QCalendarWidget* calendar = picker->calendarWidget();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return calendar->isVisible(); }, 5000)) << "no calendar dropped down";
+        EXPECT_EQ(rfid::testing::calendarHeader(*calendar), header);
+        calendar->window()->close();
+    }
 }
 
 TEST_F(MainWindowTest, ControlsCarryTheirNamesAndTexts) {
@@ -280,6 +318,14 @@ INSTANTIATE_TEST_SUITE_P(
                          [](TFMain& w) {
                              w.MEd_Start->setValue(1000000);
                              w.MEd_End->setValue(1400000);
+                         },
+                         " and A.chg_amt between 1000000 and 1400000" + kTodo + kBySno, 3},
+        WindowFilterCase{"AmountRangeWorkedOutOnTheCalculators",
+                         [](TFMain& w) {
+                             w.MEd_Start->showCalculator();
+                             QTest::keyClicks(w.MEd_Start->calculator(), "1000000=");
+                             w.MEd_End->showCalculator();
+                             QTest::keyClicks(w.MEd_End->calculator(), "700000*2=");
                          },
                          " and A.chg_amt between 1000000 and 1400000" + kTodo + kBySno, 3},
         WindowFilterCase{"AmountEndOnlyIsEquality", [](TFMain& w) { w.MEd_End->setValue(275000); },

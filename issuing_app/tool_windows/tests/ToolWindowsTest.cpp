@@ -62,8 +62,11 @@ TEST_F(QueryWindow, StartsWithTheDesignTexts) {
     EXPECT_EQ(form.QueryExecute->text(), "쿼리실행");
     EXPECT_EQ(form.QueryDelete->text(), "쿼리클리어");
     EXPECT_EQ(form.QueryCmdMemo->toPlainText(), "select * from slfanrfiddept");
-    EXPECT_EQ(form.ColCount(), 0);
-    EXPECT_EQ(form.RowCount(), 0);
+    // The grid at design: 5 columns, 10 rows with the header row.
+    EXPECT_EQ(form.ColCount(), 5);
+    EXPECT_EQ(form.RowCount(), 10);
+    EXPECT_EQ(Row(0), QStringList(5, ""));
+    EXPECT_EQ(Row(9), QStringList(5, ""));
 }
 
 // The colours in a picture, each with its number of pixels.
@@ -94,11 +97,16 @@ TEST_F(QueryWindow, BothWindowsLookLikeTheMainWindow) {
     }
 }
 
-TEST_F(QueryWindow, TheGridShowsNoCellsBeforeTheFirstQueryAndTheFieldNamesAsItsHeaderAfter) {
+TEST_F(QueryWindow, TheGridShowsItsDesignCellsBeforeTheFirstQueryAndTheFieldNamesAsItsHeaderAfter) {
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     const QImage before = form.QResultAdvStringGrid->viewport()->grab().toImage();
-    EXPECT_EQ(ColoursOf(before).keys(), QList<QRgb>({QColor(Qt::white).rgb()})) << "an empty grid is drawn";
+    // White cells divided by the look's grid lines, 9 rows under the header.
+    const QMap<QRgb, int> colours = ColoursOf(before);
+    EXPECT_TRUE(colours.contains(QColor(0xd5, 0xdd, 0xe7).rgb())) << "no grid lines are drawn";
+    EXPECT_EQ(form.QResultAdvStringGrid->rowAt(8 * rfid::ui::kGridRowHeight + 1), 8);
+    EXPECT_EQ(form.QResultAdvStringGrid->rowAt(9 * rfid::ui::kGridRowHeight + 1), -1);
+    EXPECT_TRUE(form.QResultAdvStringGrid->horizontalHeader()->isVisible());
 
     Run("select dept_code, dept_nm from slfanrfiddept order by dept_code");
     QTest::qWait(50);
