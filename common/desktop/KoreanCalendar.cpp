@@ -25,6 +25,8 @@ TKoreanCalendar::TKoreanCalendar(QWidget* parent) : QCalendarWidget(parent) {
     yearUnit->setObjectName(QStringLiteral("yearUnit"));
     yearUnit->setFont(year->font());
     yearUnit->setForegroundRole(year->foregroundRole());
+    // Close to the year, as one word; apart from the month.
+    year->setStyleSheet(QStringLiteral("QToolButton { padding-right: 0px; margin-right: 0px; }"));
     yearUnit->setContentsMargins(0, 0, 6, 0);
     row->insertWidget(yearRoom, yearUnit);
     row->insertWidget(yearRoom + 1, month);
