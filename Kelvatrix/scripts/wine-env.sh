@@ -7,7 +7,10 @@
 # 32-bit one.
 export WINEDEBUG=-all LC_ALL=ko_KR.UTF-8 WINEDLLOVERRIDES="mscoree,mshtml="
 wine64_loader=/usr/lib/wine/wine64
-wine32_loader=/usr/lib/wine/wine
+# KELVATRIX_WINE32_LOADER replaces the 32-bit loader: tests/i686-paths.sh puts
+# a stand-in there, which checks the paths of the i686 suite's programs on a
+# machine that runs no 32-bit program.
+wine32_loader="${KELVATRIX_WINE32_LOADER:-/usr/lib/wine/wine}"
 
 # The loader of an architecture's programs: wine_loader x86_64|i686
 wine_loader() {

@@ -12,14 +12,12 @@ ocx="$(realpath "${2:?OCX}")"
 script="$(realpath "${3:?script}")"
 source "$(dirname "$0")/../../scripts/wine-env.sh"
 
-# Each host through the loader of its architecture: a 32-bit loader would
-# redirect system32 to syswow64.
+# Each host through the loader of its architecture, from the system folder of
+# the suite's prefix: each suite has a prefix of its own architecture
+# (scripts/wine-session.sh), whose programs are all in system32; the 32-bit
+# prefix of the i686 suite has no syswow64.
 loader="$(wine_loader "$arch")"
-if [ "$arch" = x86_64 ]; then
-  system='C:\windows\system32'
-else
-  system='C:\windows\syswow64'
-fi
+system='C:\windows\system32'
 windows_path() { echo "Z:$(tr / '\\' <<<"$1")"; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
