@@ -22,7 +22,8 @@ void CloseAndClear(HANDLE& handle) {
 
 CPrintMgr::CPrintMgr()
     : m_pConnect(nullptr), m_hWakeEvent(nullptr), m_hThread(nullptr), m_hExitEvent(nullptr),
-      m_hAckEvent(nullptr), m_dwThreadId(0), m_pWorking(nullptr), m_bOpenDone(false) {}
+      m_hAckEvent(nullptr), m_dwThreadId(0), m_nOpenWaitMs(kOpenWaitMs), m_pWorking(nullptr),
+      m_bOpenDone(false) {}
 
 CPrintMgr::~CPrintMgr() {
     CloseConnect();
@@ -62,7 +63,7 @@ int CPrintMgr::SetConnect(CPrinterConnect* pConnect) {
     if (m_hWakeEvent) {
         SetEvent(m_hWakeEvent);
     }
-    WaitForWorker([this] { return m_bOpenDone; }, kOpenWaitMs);
+    WaitForWorker([this] { return m_bOpenDone; }, m_nOpenWaitMs);
 
     std::lock_guard<std::mutex> guard(m_lock);
     return m_pConnect == pConnect && pConnect->m_nConnected == 1 ? 1 : 0;
@@ -239,8 +240,8 @@ bool CPrintMgr::KeepServing(CPrinterConnect* conn) {
     return m_dwThreadId != 0 && m_pConnect == conn && conn->m_nConnected == 1;
 }
 
-bool CPrintMgr::WaitForWorker(const std::function<bool()>& condition, int prescribedMs) {
-    const kelvatrix::clock::Deadline deadline(prescribedMs);
+bool CPrintMgr::WaitForWorker(const std::function<bool()>& condition, int timeoutMs) {
+    const kelvatrix::clock::Deadline deadline(timeoutMs);
     for (;;) {
         {
             std::lock_guard<std::mutex> guard(m_lock);

@@ -28,7 +28,7 @@ public:
     void StartThread();
     // Takes ownership of the connection (the previous one is closed and
     // deleted first), lets the worker open it and waits for the outcome for at
-    // most kOpenWaitMs. 1 when it was opened; 0 for a null connection.
+    // most m_nOpenWaitMs. 1 when it was opened; 0 for a null connection.
     int SetConnect(CPrinterConnect* pConnect);
     // The held connection's Write result; 0 for null data or with no connection.
     int Write(const char* pData, int nLength);
@@ -48,6 +48,9 @@ public:
     HANDLE m_hExitEvent; // worker to host: the worker has left its loop
     HANDLE m_hAckEvent;  // worker to host: an open or a read loop has ended
     DWORD m_dwThreadId;  // non-zero while the worker is to keep running
+    // The hand-over wait, kOpenWaitMs; a test of an open that comes too late
+    // sets a shorter one of its own, as time-outs never scale.
+    int m_nOpenWaitMs;
 
 private:
     bool IsRunning();
@@ -60,10 +63,10 @@ private:
     // Ends the worker's use of conn; true when the host gave it up, so that
     // the worker is to delete it. Caller holds m_lock.
     bool LetGoLocked(CPrinterConnect* conn);
-    // Waits until the condition, checked under m_lock, holds or the scaled
-    // time has passed; the acknowledgement event only says "look again", so a
+    // Waits until the condition, checked under m_lock, holds or the time-out
+    // has passed; the acknowledgement event only says "look again", so a
     // signal meant for an earlier phase cannot end a later wait wrongly.
-    bool WaitForWorker(const std::function<bool()>& condition, int prescribedMs);
+    bool WaitForWorker(const std::function<bool()>& condition, int timeoutMs);
     // Takes conn out of the manager; true when the worker still uses it and
     // will delete it itself. Caller holds m_lock.
     bool DetachLocked(CPrinterConnect* conn);

@@ -1,6 +1,5 @@
 #include "USBConnect.h"
 
-#include "Clock.h"
 #include "WriteLog.h"
 
 #include <setupapi.h>
@@ -139,6 +138,10 @@ bool CUSBConnect::Transfer(bool bWrite, void* pBuffer, DWORD nCount, DWORD waitM
     return ok;
 }
 
+DWORD CUSBConnect::TransferWaitMs() const {
+    return static_cast<DWORD>(std::max(TimeOutMs(), kShortestTransferWaitMs));
+}
+
 int CUSBConnect::Write(const char* pData, int nLength) {
     if (!pData) {
         return kWriteNoData;
@@ -148,10 +151,10 @@ int CUSBConnect::Write(const char* pData, int nLength) {
         return kWriteNoDevice;
     }
     // Bounded like a read: a device that stops taking data must not hang the
-    // host's thread. A write cut short by the time-out has failed.
-    const DWORD waitMs = static_cast<DWORD>(kelvatrix::clock::timeoutMs(TimeOutMs()));
+    // host's thread. A write cut short by the wait has failed.
     DWORD written = 0;
-    if (nLength < 0 || !Transfer(true, const_cast<char*>(pData), static_cast<DWORD>(nLength), waitMs, &written) ||
+    if (nLength < 0 ||
+        !Transfer(true, const_cast<char*>(pData), static_cast<DWORD>(nLength), TransferWaitMs(), &written) ||
         written != static_cast<DWORD>(nLength)) {
         WriteLogPoint(logpoint::kUsbWriteFailed, "Command Write Error");
         return kWriteFailed;
@@ -164,8 +167,7 @@ int CUSBConnect::Read(char* pBuffer, int nLength) {
     std::shared_lock<std::shared_mutex> guard(m_handleLock);
     if (pBuffer && nLength > 0 && m_hDevice) {
         const DWORD limit = static_cast<DWORD>(std::min(nLength, kMaxReadBytes));
-        const DWORD waitMs = static_cast<DWORD>(kelvatrix::clock::timeoutMs(TimeOutMs()));
-        Transfer(false, pBuffer, limit, waitMs, &count);
+        Transfer(false, pBuffer, limit, TransferWaitMs(), &count);
 
         // The buffer as text, up to its terminator or its end.
         char message[kMaxReadBytes + 1] = {};

@@ -23,6 +23,10 @@ public:
     static constexpr int kMaxReadBytes = 255;
     // Room for one interface's detail record; an interface that needs more is passed over.
     static constexpr DWORD kDetailSize = 1024;
+    // The shortest wait for one transfer, also with a time-out of 0: a printer's
+    // driver completes the transfers it has taken a little later, and one
+    // cancelled at once would let no label and no reply through.
+    static constexpr int kShortestTransferWaitMs = 1000;
 
     CUSBConnect();
     ~CUSBConnect() override;
@@ -40,11 +44,13 @@ public:
     int Open() override;
     int Close() override;
     // Bytes written, or kWriteNoData, kWriteNoDevice, kWriteFailed (also for
-    // a device that has not taken all the bytes within the time-out).
+    // a device that has not taken all the bytes within TransferWaitMs).
     int Write(const char* pData, int nLength) override;
-    // At most kMaxReadBytes, waiting no longer than the time-out for a device
-    // that sends nothing; every read with a device is logged.
+    // At most kMaxReadBytes, waiting no longer than TransferWaitMs for a
+    // device that sends nothing; every read with a device is logged.
     int Read(char* pBuffer, int nLength) override;
+    // How long one transfer may take: the time-out, at least kShortestTransferWaitMs.
+    DWORD TransferWaitMs() const;
 
     HANDLE m_hDevice; // 0 when none
     GUID m_guidClass;

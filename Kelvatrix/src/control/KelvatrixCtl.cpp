@@ -641,11 +641,13 @@ long CKelvatrixCtrl::CheckPrinter() {
     connect->ClearRecvBuffer();
     m_PrintMgr.Write("{WS|}", 5);
 
+    // One look at least, so that a time-out of 0 still reads a reply that is
+    // there (over USB the read itself waits for the driver).
     char holder[3] = {};
     const kelvatrix::clock::Deadline deadline(connect->TimeOutMs());
-    while (!deadline.passed()) {
+    for (;;) {
         ReadStatusBytes(holder);
-        if (holder[0] != '\0') {
+        if (holder[0] != '\0' || deadline.passed()) {
             break;
         }
         kelvatrix::clock::sleepMs(kStatusPollMs);

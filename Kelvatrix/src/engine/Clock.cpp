@@ -59,10 +59,6 @@ int scaledMs(int prescribedMs) {
     return static_cast<int>(std::min(prescribedMs * scale() + 0.5, static_cast<double>(INT_MAX)));
 }
 
-int timeoutMs(int prescribedMs) {
-    return std::max(scaledMs(prescribedMs), std::min(prescribedMs, kShortestTimeoutMs));
-}
-
 int pauseMs(int prescribedMs) {
     return prescribedMs <= 0 ? 0 : std::max(scaledMs(prescribedMs), kShortestPauseMs);
 }
@@ -71,7 +67,7 @@ void sleepMs(int prescribedMs) {
     Sleep(static_cast<DWORD>(pauseMs(prescribedMs)));
 }
 
-Deadline::Deadline(int prescribedMs) : m_end(nowMs() + static_cast<std::uint64_t>(timeoutMs(prescribedMs))) {}
+Deadline::Deadline(int timeoutMs) : m_end(nowMs() + static_cast<std::uint64_t>(std::max(timeoutMs, 0))) {}
 
 bool Deadline::passed() const {
     return nowMs() >= m_end;

@@ -1,10 +1,16 @@
-// Every prescribed pause and time-out of the control goes through here, so that
-// one setting can shorten them all in tests while hosts keep the prescribed values.
+// The control waits in two ways, and only one of them may be shortened, so
+// that neither a test's verdict nor a host's exchange with its printer depends
+// on how busy the machine is:
 //
-// RFID_CLOCK_SCALE: a factor applied to every wait (default 1; 0 makes pauses
-// as short as they may be, 0.01 makes a 10 000 ms wait 100 ms). Read once per process. Every
-// host process reads it too, so a time-out never drops below a floor: the
-// setting can shorten the waits for a printer, never take them away.
+// - Prescribed pauses (the worker's 10 ms between reads, the 50 ms between
+//   sends and looks of the TCP/IP connection, the 100 ms between status polls)
+//   go through sleepMs: RFID_CLOCK_SCALE multiplies them (default 1; tests use
+//   less; 0 makes them as short as they may be). Read once per process.
+// - Time-outs, how long an answer that may still come is awaited (nTimeOut,
+//   the hand-over wait for an open), always keep the length that the settings
+//   give, whatever the setting says: every host process reads it too, and a
+//   reply the printer sends is read however slow the machine. A test that
+//   waits for real silence sets a short time-out of its own.
 #pragma once
 
 #include <cstdint>
@@ -20,11 +26,6 @@ double parseScale(const char* text);
 // The prescribed milliseconds after scaling, never below 0 nor above the
 // largest int.
 int scaledMs(int prescribedMs);
-// A time-out after scaling. It bounds how long a missing answer is awaited, so
-// it never drops below kShortestTimeoutMs (or the prescribed value, when that
-// is shorter): an answer that comes at once is still read with the scale at 0.
-inline constexpr int kShortestTimeoutMs = 50;
-int timeoutMs(int prescribedMs);
 // A pause after scaling. Pauses pace the loops that look for something again
 // and again (the worker's reads, the polls for a reply), so a pause that is
 // prescribed never drops below kShortestPauseMs: with the scale at 0 such a
@@ -34,11 +35,11 @@ int pauseMs(int prescribedMs);
 // Blocks the calling thread for pauseMs.
 void sleepMs(int prescribedMs);
 
-// A point in time a prescribed time-out from now (timeoutMs), for the deadline
-// loops of the connections.
+// A point in time a time-out from now, never scaled, for the deadline loops of
+// the connections; a time-out of 0 or less has passed at once.
 class Deadline {
 public:
-    explicit Deadline(int prescribedMs);
+    explicit Deadline(int timeoutMs);
     bool passed() const;
     // Milliseconds left, 0 once passed.
     unsigned long remainingMs() const;

@@ -1,6 +1,6 @@
 // The clock with RFID_CLOCK_SCALE=0, as a host process may have it: pauses
-// vanish, but a time-out keeps a floor, so a printer that answers at once is
-// still reached and heard.
+// shrink to their floor, time-outs keep their length, so a printer is still
+// reached and heard.
 #include "Clock.h"
 #include "Eventually.h"
 #include "PrintMgr.h"
@@ -19,20 +19,27 @@ namespace {
 
 namespace clock = kelvatrix::clock;
 
-TEST(ClockScaleZeroTest, PausesShrinkToTheirFloorAndTimeOutsToTheirs) {
+TEST(ClockScaleZeroTest, PausesShrinkToTheirFloor) {
     ASSERT_EQ(clock::scale(), 0.0) << "run with RFID_CLOCK_SCALE=0";
     EXPECT_EQ(clock::scaledMs(5000), 0);
     EXPECT_EQ(clock::pauseMs(10), clock::kShortestPauseMs);
     EXPECT_EQ(clock::pauseMs(0), 0);
-    EXPECT_EQ(clock::timeoutMs(5000), clock::kShortestTimeoutMs);
-    EXPECT_EQ(clock::timeoutMs(20), 20) << "a shorter prescribed time-out stays as it is";
-    EXPECT_EQ(clock::timeoutMs(0), 0);
-    EXPECT_EQ(clock::timeoutMs(-5), 0);
+}
 
-    const clock::Deadline deadline(5000);
-    EXPECT_FALSE(deadline.passed());
-    Sleep(2 * clock::kShortestTimeoutMs);
-    EXPECT_TRUE(deadline.passed());
+// The time until a deadline has passed is at least its time-out, whatever the
+// scale: a lower bound holds however slow the machine is.
+TEST(ClockScaleZeroTest, TimeOutsKeepTheirLength) {
+    using namespace std::chrono_literals;
+    const auto start = std::chrono::steady_clock::now();
+    const clock::Deadline deadline(300);
+    while (!deadline.passed()) {
+        Sleep(1);
+    }
+    // The clock counts whole milliseconds, so it may end up to one early.
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 299ms);
+    EXPECT_EQ(deadline.remainingMs(), 0u);
+    EXPECT_TRUE(clock::Deadline(0).passed());
+    EXPECT_TRUE(clock::Deadline(-5).passed());
 }
 
 TEST(ClockScaleZeroTest, TheSettingIsAFiniteNumberOfZeroOrMore) {
@@ -101,19 +108,12 @@ TEST(ClockScaleZeroTest, AnIdleOpenConnectionLeavesTheProcessorAlone) {
     ASSERT_NE(test::PrinterTcpPort(), 0) << "run through tests/with-printer.sh";
     CPrintMgr manager;
     manager.StartThread();
-    // At scale 0 the open's waits are at their floor, which a busy machine may
-    // miss: connections are handed over until the worker serves one.
-    CountedTcpConnect* conn = nullptr;
-    bool served = false;
-    for (int attempt = 0; attempt < 50 && !served; ++attempt) {
-        conn = new CountedTcpConnect;
-        conn->m_nConnKind = kConnKindTcp;
-        conn->m_nTimeOut = 5;
-        conn->SetAddress(test::PrinterAddress().c_str(), test::PrinterTcpPort());
-        manager.SetConnect(conn);
-        served = test::Eventually([&] { return conn->reads > 0; }, std::chrono::seconds(2));
-    }
-    ASSERT_TRUE(served) << "no connection was served";
+    auto* conn = new CountedTcpConnect;
+    conn->m_nConnKind = kConnKindTcp;
+    conn->m_nTimeOut = 5;
+    conn->SetAddress(test::PrinterAddress().c_str(), test::PrinterTcpPort());
+    ASSERT_EQ(manager.SetConnect(conn), 1);
+    ASSERT_TRUE(test::Eventually([&] { return conn->reads > 0; })) << "the connection is not served";
 
     const double cpuBefore = ThreadCpuMs(manager.m_hThread);
     const long readsBefore = conn->reads;

@@ -4,7 +4,6 @@
 // another thread is inside it, and the suite checks that each one is deleted
 // exactly once and that no worker thread outlives its manager.
 #include "PrintMgr.h"
-#include "Clock.h"
 #include "Eventually.h"
 #include "SysLogTail.h"
 
@@ -161,9 +160,18 @@ void Start(CPrintMgr& manager) {
     g_workers.push_back(manager.m_dwThreadId);
 }
 
-// The hand-over wait in real milliseconds under the test's clock scale.
+// The hand-over wait of the tests' managers: the prescribed 10 s would make
+// each late open cost that much, and time-outs never scale.
+constexpr int kTestOpenWaitMs = 200;
+
+// A print manager with the tests' hand-over wait.
+class TestPrintMgr : public CPrintMgr {
+public:
+    TestPrintMgr() { m_nOpenWaitMs = kTestOpenWaitMs; }
+};
+
 int OpenWaitMs() {
-    return kelvatrix::clock::scaledMs(CPrintMgr::kOpenWaitMs);
+    return kTestOpenWaitMs;
 }
 
 using test::Eventually;
@@ -191,7 +199,7 @@ protected:
 
 TEST_F(PrintMgrTest, ServedConnectionGathersRepliesAndIsClosedAndDeletedOnce) {
     const test::SysLogTail log;
-    CPrintMgr manager;
+    TestPrintMgr manager;
     Start(manager);
     auto* conn = new ScriptedConnect(Script().Reply("\x02"
                                                     "00123456789\x03"));
@@ -216,7 +224,7 @@ TEST_F(PrintMgrTest, ServedConnectionGathersRepliesAndIsClosedAndDeletedOnce) {
 
 TEST_F(PrintMgrTest, FailedOpenIsLoggedAndDeletedWithoutClose) {
     const test::SysLogTail log;
-    CPrintMgr manager;
+    TestPrintMgr manager;
     Start(manager);
     auto* conn = new ScriptedConnect(Script().OpenFails());
     EXPECT_EQ(manager.SetConnect(conn), 0);
@@ -234,7 +242,7 @@ TEST_F(PrintMgrTest, FailedOpenIsLoggedAndDeletedWithoutClose) {
 }
 
 TEST_F(PrintMgrTest, NullConnectionChangesNothing) {
-    CPrintMgr manager;
+    TestPrintMgr manager;
     Start(manager);
     auto* conn = new ScriptedConnect(Script());
     ASSERT_EQ(manager.SetConnect(conn), 1);
@@ -245,7 +253,7 @@ TEST_F(PrintMgrTest, NullConnectionChangesNothing) {
 }
 
 TEST_F(PrintMgrTest, SecondSetConnectClosesAndDeletesThePreviousFirst) {
-    CPrintMgr manager;
+    TestPrintMgr manager;
     Start(manager);
     auto* first = new ScriptedConnect(Script());
     ASSERT_EQ(manager.SetConnect(first), 1);
@@ -257,7 +265,7 @@ TEST_F(PrintMgrTest, SecondSetConnectClosesAndDeletesThePreviousFirst) {
 }
 
 TEST_F(PrintMgrTest, WriteNeedsDataAndAConnection) {
-    CPrintMgr manager;
+    TestPrintMgr manager;
     EXPECT_EQ(manager.Write("{WS|}", 5), 0);
     Start(manager);
     auto* conn = new ScriptedConnect(Script());
@@ -269,7 +277,7 @@ TEST_F(PrintMgrTest, WriteNeedsDataAndAConnection) {
 TEST_F(PrintMgrTest, CloseConnectWithoutConnectionAndStopThreadWithoutWorkerReturnAtOnce) {
     const test::SysLogTail log;
     {
-        CPrintMgr manager;
+        TestPrintMgr manager;
         EXPECT_EQ(manager.CloseConnect(), 1);
         manager.StopThread();
         manager.StopThread();
@@ -279,7 +287,7 @@ TEST_F(PrintMgrTest, CloseConnectWithoutConnectionAndStopThreadWithoutWorkerRetu
 }
 
 TEST_F(PrintMgrTest, WithoutWorkerSetConnectGivesZeroAfterItsWait) {
-    CPrintMgr manager;
+    TestPrintMgr manager;
     auto* conn = new ScriptedConnect(Script());
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(manager.SetConnect(conn), 0);
@@ -288,7 +296,7 @@ TEST_F(PrintMgrTest, WithoutWorkerSetConnectGivesZeroAfterItsWait) {
 }
 
 TEST_F(PrintMgrTest, SecondStartLeavesTheRunningWorkerInPlace) {
-    CPrintMgr manager;
+    TestPrintMgr manager;
     Start(manager);
     const HANDLE thread = manager.m_hThread;
     const DWORD id = manager.m_dwThreadId;
@@ -312,7 +320,7 @@ TEST_F(PrintMgrTest, SecondStartLeavesTheRunningWorkerInPlace) {
 }
 
 TEST_F(PrintMgrTest, UsbConnectionIsServedWithoutReads) {
-    CPrintMgr manager;
+    TestPrintMgr manager;
     Start(manager);
     auto* conn = new ScriptedConnect(Script().Kind(kConnKindUsb));
     ASSERT_EQ(manager.SetConnect(conn), 1);
@@ -322,7 +330,7 @@ TEST_F(PrintMgrTest, UsbConnectionIsServedWithoutReads) {
 }
 
 TEST_F(PrintMgrTest, CloseDuringABlockingReadEndsItBeforeDeleting) {
-    CPrintMgr manager;
+    TestPrintMgr manager;
     Start(manager);
     auto* conn = new ScriptedConnect(Script().ReadBlocksUntilClose().Kind(kConnKindSerial));
     ASSERT_EQ(manager.SetConnect(conn), 1);
@@ -331,10 +339,11 @@ TEST_F(PrintMgrTest, CloseDuringABlockingReadEndsItBeforeDeleting) {
 }
 
 TEST_F(PrintMgrTest, ReadOutlastingTheCloseWaitIsLeftToTheWorkerToDelete) {
-    CPrintMgr manager;
+    TestPrintMgr manager;
     Start(manager);
-    const int readMs = kelvatrix::clock::scaledMs(2 * 1000) + 200;
-    auto* conn = new ScriptedConnect(Script().ReadIgnoresClose(readMs));
+    // The close waits the connection's time-out, 1 s, for the read.
+    auto* conn = new ScriptedConnect(Script().ReadIgnoresClose(1000 + 200));
+    conn->m_nTimeOut = 1;
     ASSERT_EQ(manager.SetConnect(conn), 1);
     ASSERT_TRUE(Eventually([&] { return conn->m_reads > 0; }));
     const int deleted = g_deleted;
@@ -344,7 +353,7 @@ TEST_F(PrintMgrTest, ReadOutlastingTheCloseWaitIsLeftToTheWorkerToDelete) {
 }
 
 TEST_F(PrintMgrTest, OpenSlowerThanTheHandOverIsServedUntilClosed) {
-    CPrintMgr manager;
+    TestPrintMgr manager;
     Start(manager);
     auto* conn = new ScriptedConnect(Script().OpenDelay(OpenWaitMs() + 150));
     EXPECT_EQ(manager.SetConnect(conn), 0);
@@ -357,7 +366,7 @@ TEST_F(PrintMgrTest, OpenSlowerThanTheHandOverIsServedUntilClosed) {
 }
 
 TEST_F(PrintMgrTest, CloseWhileTheWorkerStillOpensHandsTheConnectionOver) {
-    CPrintMgr manager;
+    TestPrintMgr manager;
     Start(manager);
     auto* conn = new ScriptedConnect(Script().OpenDelay(OpenWaitMs() + 300));
     EXPECT_EQ(manager.SetConnect(conn), 0);
@@ -370,7 +379,7 @@ TEST_F(PrintMgrTest, CloseWhileTheWorkerStillOpensHandsTheConnectionOver) {
 }
 
 TEST_F(PrintMgrTest, LateOutcomeOfAnEarlierOpenDoesNotDecideTheNextHandOver) {
-    CPrintMgr manager;
+    TestPrintMgr manager;
     Start(manager);
     const int wait = OpenWaitMs();
     auto* slowFailing = new ScriptedConnect(Script().OpenDelay(wait + wait / 5).OpenFails());
@@ -386,7 +395,7 @@ TEST_F(PrintMgrTest, LateOutcomeOfAnEarlierOpenDoesNotDecideTheNextHandOver) {
 
 TEST_F(PrintMgrTest, ReadFillingTheWholeBufferIsLoggedWithoutReadingPastIt) {
     const test::SysLogTail log;
-    CPrintMgr manager;
+    TestPrintMgr manager;
     Start(manager);
     auto* conn = new ScriptedConnect(Script().Reply(std::string(CPrinterConnect::kRecvBufSize, 'R')));
     ASSERT_EQ(manager.SetConnect(conn), 1);
@@ -407,7 +416,7 @@ TEST_F(PrintMgrTest, DestroyingAServingManagerClosesAndStopsEverything) {
     const test::SysLogTail log;
     ScriptedConnect* conn = nullptr;
     {
-        CPrintMgr manager;
+        TestPrintMgr manager;
         Start(manager);
         conn = new ScriptedConnect(Script().ReadBlocksUntilClose());
         ASSERT_EQ(manager.SetConnect(conn), 1);
@@ -420,7 +429,7 @@ TEST_F(PrintMgrTest, DestroyingAServingManagerClosesAndStopsEverything) {
 TEST_F(PrintMgrTest, RepeatedHandOversAndClosesStayClean) {
     const int wait = OpenWaitMs();
     for (int round = 0; round < 300; ++round) {
-        CPrintMgr manager;
+        TestPrintMgr manager;
         Start(manager);
         if (round % 3 == 0) {
             manager.StartThread();

@@ -97,7 +97,7 @@ TEST(TcpPrinterTest, PeerThatHangsUpGivesNoBytes) {
 
 TEST(TcpPrinterTest, AfterTheHangUpAWriteSendsNothingAndReturnsAtOnce) {
     auto conn = NewPrinterConnection();
-    conn->m_nTimeOut = 30; // 3 s at RFID_CLOCK_SCALE=0.1
+    conn->m_nTimeOut = 30; // far longer than the call may take
     ASSERT_EQ(conn->Open(), 1);
     ASSERT_EQ(conn->Write("{BYE|}", 6), 6);
     Sleep(200); // the printer closes its end
@@ -112,7 +112,7 @@ TEST(TcpPrinterTest, AfterTheHangUpAWriteSendsNothingAndReturnsAtOnce) {
 
 TEST(TcpPrinterTest, ARefusedConnectFailsAtOnce) {
     auto conn = NewPrinterConnection();
-    conn->m_nTimeOut = 30;                               // 3 s at RFID_CLOCK_SCALE=0.1
+    conn->m_nTimeOut = 30;                               // far longer than the call may take
     conn->SetAddress(test::PrinterAddress().c_str(), 1); // nobody listens there
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(conn->Open(), 0);

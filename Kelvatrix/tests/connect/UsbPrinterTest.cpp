@@ -27,7 +27,7 @@ protected:
     static std::unique_ptr<CUSBConnect> NewConnection() {
         auto conn = std::make_unique<CUSBConnect>();
         conn->m_nConnKind = kConnKindUsb;
-        conn->m_nTimeOut = 1; // 100 ms at RFID_CLOCK_SCALE=0.1
+        conn->m_nTimeOut = 1;
         conn->SetClassGuid(&kUsbPrintInterfaceClass);
         return conn;
     }
@@ -68,14 +68,16 @@ TEST_F(UsbPrinterTest, EachReadTakesAtMost255BytesOfA4096ByteAskAndLogsThem) {
     EXPECT_TRUE(log.Contains("LINE : 99 MSG : " + std::string(45, 'B') + "\r\r\n"));
 }
 
-TEST_F(UsbPrinterTest, AReadThatGetsNothingWaitsTheTimeOutAtMostAndLogsAnEmptyLine) {
+TEST_F(UsbPrinterTest, AReadThatGetsNothingWaitsTheTimeOutAndLogsAnEmptyLine) {
     auto conn = NewConnection();
     ASSERT_EQ(conn->Open(), 1);
     const test::SysLogTail log;
     char buffer[CPrinterConnect::kRecvBufSize] = {};
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(conn->Read(buffer, sizeof buffer), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(elapsed, 990ms) << "the whole second of the time-out";
+    EXPECT_LT(elapsed, 10s);
     EXPECT_EQ(log.Count("LINE : 99 MSG : \r\r\n"), 1) << log.Text();
 }
 

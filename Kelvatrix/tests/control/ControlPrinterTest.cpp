@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 
 #include <string>
@@ -43,10 +44,11 @@ protected:
 TEST_F(ControlPrinterTest, CheckPrinterWithoutReplyGives20AfterTheTimeOut) {
     ControlHost host;
     ASSERT_TRUE(Open(host));
-    const DWORD start = GetTickCount();
+    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(host.CallLong(L"CheckPrinter"), 20);
-    // 5 s of the form block, scaled by RFID_CLOCK_SCALE=0.1.
-    EXPECT_GE(GetTickCount() - start, 400u);
+    // The form block's whole 5 s, although this program runs with
+    // RFID_CLOCK_SCALE=0.01, which only shortens pauses.
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4999));
     ASSERT_FALSE(PrinterRequests().empty());
     EXPECT_EQ(PrinterRequests().back().bytes, "{WS|}");
     EXPECT_TRUE(host.CallBool(L"ClosePrinter", {Arg(2)}));
@@ -54,7 +56,7 @@ TEST_F(ControlPrinterTest, CheckPrinterWithoutReplyGives20AfterTheTimeOut) {
 
 TEST_F(ControlPrinterTest, CheckPrinterAfterThePrinterHungUpGives20AfterOneTimeOut) {
     ControlHost host;
-    host.Control().m_SetupInfo.m_FormInfo.nTimeOut = 20; // 2 s at RFID_CLOCK_SCALE=0.1
+    host.Control().m_SetupInfo.m_FormInfo.nTimeOut = 2;
     const int closes = CountPrinterEvents("close");
     ASSERT_TRUE(Open(host));
     // The script's first command makes the printer hang up.
@@ -62,11 +64,11 @@ TEST_F(ControlPrinterTest, CheckPrinterAfterThePrinterHungUpGives20AfterOneTimeO
     ASSERT_TRUE(test::Eventually([&] { return CountPrinterEvents("close") == closes + 1; }));
     host.CallLong(L"PrintCommTag", {Arg(L"{Z1|}")});
 
-    const DWORD start = GetTickCount();
+    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(host.CallLong(L"CheckPrinter"), 20);
-    const DWORD elapsed = GetTickCount() - start;
-    EXPECT_GE(elapsed, 1800u) << "the reply is awaited for the whole time-out";
-    EXPECT_LT(elapsed, 3000u) << "the status request is not retried on a connection that is gone";
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(elapsed, std::chrono::milliseconds(1999)) << "the reply is awaited for the whole time-out";
+    EXPECT_LT(elapsed, std::chrono::milliseconds(3000)) << "the status request is not retried on a connection that is gone";
     EXPECT_TRUE(host.CallBool(L"ClosePrinter", {Arg(2)}));
 }
 

@@ -154,15 +154,8 @@ protected:
         Cover(host, argument, units.substr(half), refused);
     }
 
-    // OpenPrinter waits for the open 200 ms at RFID_CLOCK_SCALE=0.02, which a
-    // busy machine may miss: the printer is opened again until it is open.
     static bool OpenThePrinter(ControlHost& host, const std::wstring& port, const std::wstring& address) {
-        for (int attempt = 0; attempt < 50; ++attempt) {
-            if (host.CallBool(L"OpenPrinter", {Arg(2), Arg(port.c_str()), Arg(address.c_str())})) {
-                return true;
-            }
-        }
-        return false;
+        return host.CallBool(L"OpenPrinter", {Arg(2), Arg(port.c_str()), Arg(address.c_str())});
     }
 
     // Waits until the printer's record holds `count` bytes; false once it has
@@ -227,7 +220,7 @@ TEST_F(DispatchArgumentsTest, EveryCodeUnitInEveryTextReachesThePrinterInsideIts
 
     ControlHost host;
     // Time-outs as long as a busy machine may need: the printer's replies and
-    // the sends must not run out of time (250 s, 5 s at RFID_CLOCK_SCALE=0.02).
+    // the sends must not run out of time.
     host.Control().m_SetupInfo.m_FormInfo.nTimeOut = 250;
     ASSERT_TRUE(OpenThePrinter(host, port, address));
     for (const TextArgument& argument : arguments) {

@@ -54,7 +54,7 @@ std::string StatusRecord(const std::string& status) {
     return "\x01\x02" + status + "0" + "0000" + "000" + "\x03";
 }
 
-UsbPrinterStandIn::UsbPrinterStandIn() {
+UsbPrinterStandIn::UsbPrinterStandIn(DWORD lateMs) : m_lateMs(lateMs) {
     m_stop = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     m_stopReading = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     if (Register()) {
@@ -130,9 +130,11 @@ bool UsbPrinterStandIn::Register() {
         m_error = "the device path could not be linked to the pipe";
         return false;
     }
-    // One instance: a second host's open finds the device busy.
+    // One instance: a second host's open finds the device busy. A late printer
+    // has no room for the host's bytes: each write waits until it is taken.
+    const DWORD inbound = m_lateMs > 0 ? 0 : 4096;
     m_pipe = CreateNamedPipeA(("\\\\.\\pipe\\" + pipeName).c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
-                              PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
+                              PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1, 4096, inbound, 0, nullptr);
     if (m_pipe == INVALID_HANDLE_VALUE) {
         m_error = "the pipe could not be made";
         return false;
@@ -212,7 +214,7 @@ void UsbPrinterStandIn::Serve() {
             }
         }
         // Serve it until it closes or is hung up on, or the reading stops.
-        while (!Signalled(m_stopReading)) {
+        while (!Signalled(m_stopReading) && Late()) {
             char chunk[4096];
             ResetEvent(overlapped.hEvent);
             DWORD got = 0;
@@ -237,7 +239,7 @@ void UsbPrinterStandIn::Serve() {
                     }
                 }
             }
-            for (int i = 0; i < requests; ++i) {
+            for (int i = 0; i < requests && Late(); ++i) {
                 std::string status = "00";
                 {
                     std::lock_guard<std::mutex> guard(m_lock);

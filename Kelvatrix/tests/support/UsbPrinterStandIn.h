@@ -22,7 +22,11 @@ std::string StatusRecord(const std::string& status);
 
 class UsbPrinterStandIn {
 public:
-    UsbPrinterStandIn();
+    // With lateMs above 0 the printer completes each of the host's transfers
+    // that much later, as a printer's driver does: it takes each write only
+    // then (the pipe holds nothing for it, so the host's write stays pending
+    // until taken), and answers a request only then.
+    explicit UsbPrinterStandIn(DWORD lateMs = 0);
     ~UsbPrinterStandIn();
     UsbPrinterStandIn(const UsbPrinterStandIn&) = delete;
     UsbPrinterStandIn& operator=(const UsbPrinterStandIn&) = delete;
@@ -52,8 +56,11 @@ private:
     // Waits for an overlapped operation on the pipe; false when it failed or
     // the stand-in stops serving or reading first (then it is cancelled).
     bool Await(OVERLAPPED& overlapped, DWORD* done);
+    // The lateness of a transfer; false when the stand-in stops serving meanwhile.
+    bool Late() const { return m_lateMs == 0 || WaitForSingleObject(m_stop, m_lateMs) == WAIT_TIMEOUT; }
     bool Signalled(HANDLE event) const { return WaitForSingleObject(event, 0) == WAIT_OBJECT_0; }
 
+    DWORD m_lateMs;
     std::string m_error;
     std::string m_devicePath;
     HANDLE m_pipe = INVALID_HANDLE_VALUE;
