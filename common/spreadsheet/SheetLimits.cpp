@@ -60,7 +60,11 @@ qint64 SheetMemoryLimit() {
         free = 2 * kFallback;
     if (const qint64 reservable = ReservableMemory(); reservable >= 0)
         free = std::min(free, reservable);
-    return free / 2;
+    // A tag list of a million rows by 15 columns counts less than 1.5 GB
+    // here. Far past that, more memory only lets a crafted file take more of
+    // a large machine before it is refused.
+    constexpr qint64 kCeiling = qint64(4) << 30;
+    return std::min(free / 2, kCeiling);
 }
 
 void SetSheetMemoryLimit(qint64 bytes) {
@@ -106,11 +110,11 @@ void SheetBudget::RefuseFileSize() const {
                                 .arg(mPath, ByteSizeText(mFileBytes), ByteSizeText(mLimit)));
 }
 
-void SheetBudget::RefuseSharedTexts(qint64 count) const {
+void SheetBudget::RefuseCellBytes(qint64 bytes) const {
     throw ESpreadsheetError(
-        QStringLiteral("공유 텍스트가 너무 많아 불러올 수 없습니다: %1 (공유 텍스트 %2개, "
-                       "파일 크기 %3). 이 컴퓨터에서 불러올 수 있는 셀 내용은 약 %4까지입니다.")
-            .arg(mPath, Grouped(count), ByteSizeText(mFileBytes), ByteSizeText(mLimit)));
+        QStringLiteral("시트가 너무 커서 불러올 수 없습니다: %1 (셀 내용 %2 이상, 파일 크기 "
+                       "%3). 이 컴퓨터에서 불러올 수 있는 셀 내용은 약 %4까지입니다.")
+            .arg(mPath, ByteSizeText(bytes), ByteSizeText(mFileBytes), ByteSizeText(mLimit)));
 }
 
 qint64 GridCopyBytes(const SheetTable& table) {

@@ -18,7 +18,8 @@ constexpr int kMaxSheetColumns = 16384;
 constexpr int kMaxLoadedColumns = 1024;
 
 // The bytes a load may hold: half of the memory the machine has free when
-// the load begins (and of what the process may still reserve), unless set.
+// the load begins (and of what the process may still reserve), and never
+// more than the largest list needs, unless set.
 qint64 SheetMemoryLimit();
 // Fixes the bound (tests, benchmarks); 0 goes back to the machine's figure.
 void SetSheetMemoryLimit(qint64 bytes);
@@ -40,8 +41,9 @@ public:
     // Raise ESpreadsheetError in Korean naming the file's rows, columns and size.
     [[noreturn]] void RefuseSize(qint64 rows, qint64 cols) const;
     [[noreturn]] void RefuseFileSize() const;
-    // The same for a workbook's list of shared texts, naming how many it holds.
-    [[noreturn]] void RefuseSharedTexts(qint64 count) const;
+    // The same when the sheet's cells alone, before they are in a table,
+    // take more than the bound.
+    [[noreturn]] void RefuseCellBytes(qint64 bytes) const;
 
 private:
     QString mPath;

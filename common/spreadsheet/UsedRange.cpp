@@ -2,8 +2,37 @@
 
 #include <algorithm>
 
+namespace {
+
+// Stands in a cell until its text is known; no text of a file is this one
+// (the same characters elsewhere are another text).
+const QString& Placeholder() {
+    static const QString placeholder = QStringLiteral("\uFFFF");
+    return placeholder;
+}
+
+} // namespace
+
 UsedRangeBuilder::UsedRangeBuilder(const SheetBudget& budget, qint64 otherBytes)
     : mBudget(budget), mOtherBytes(otherBytes) {}
+
+void UsedRangeBuilder::SetOtherBytes(qint64 otherBytes) {
+    mOtherBytes = otherBytes;
+    if (!mCounting && !mBudget.Fits(mTable, mOtherBytes))
+        StartCounting();
+}
+
+void UsedRangeBuilder::AddLater(int row, int col) {
+    Add(row, col, Placeholder());
+}
+
+void UsedRangeBuilder::Fill(int row, int col, const QString& text) {
+    if (mCounting || mTable.Cell(row - mOriginRow, col - mOriginCol).constData() != Placeholder().constData())
+        return;
+    mTable.SetCell(row - mOriginRow, col - mOriginCol, text);
+    if (!mBudget.Fits(mTable, mOtherBytes))
+        StartCounting();
+}
 
 void UsedRangeBuilder::StartCounting() {
     mCounting = true;

@@ -11,8 +11,11 @@
 
 class UsedRangeBuilder {
 public:
-    // otherBytes: what the reader holds beside the table for the whole load.
+    // otherBytes: what the reader holds beside the table.
     UsedRangeBuilder(const SheetBudget& budget, qint64 otherBytes);
+    // What the reader holds beside the table from now on; past the budget,
+    // cells are only counted.
+    void SetOtherBytes(qint64 otherBytes);
 
     // Past the budget, cells are only counted, to name the range's size.
     bool Counting() const { return mCounting; }
@@ -20,6 +23,11 @@ public:
 
     // A cell that holds a value; a later cell at the same place replaces it.
     void Add(int row, int col, const QString& text);
+    // A cell whose text is known only later (a shared text of a workbook,
+    // read once the sheet has told which are used): it takes its place now,
+    // and Fill gives it its text unless a later cell took the place.
+    void AddLater(int row, int col);
+    void Fill(int row, int col, const QString& text);
     // A cell that holds a value, counted only (Counting()).
     void Count(int row, int col);
 

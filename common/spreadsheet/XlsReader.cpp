@@ -57,8 +57,11 @@ void LimitReaderProcess() {
 }
 
 // The reader's standard output, read while it runs so that it never waits
-// on a full pipe, and cut short when it runs too long or says too much.
-QByteArray RunReader(const QString& path) {
+// on a full pipe, and cut short when it runs too long or says too much. The
+// answer is held whole until the table is built from it; one longer than the
+// budget could never be loaded, as each cell costs the table more than it
+// costs the answer.
+QByteArray RunReader(const QString& path, const SheetBudget& budget) {
     QProcess reader;
     reader.setProgram(ReaderProgram().isEmpty()
                           ? QCoreApplication::applicationDirPath() + QStringLiteral("/xls_cell_reader")
@@ -92,6 +95,11 @@ QByteArray RunReader(const QString& path) {
         answer += reader.readAllStandardOutput();
         if (answer.size() > kMaxAnswerBytes)
             stop(QStringLiteral("읽기 프로그램의 응답이 너무 깁니다"));
+        if (!budget.FitsBytes(answer.size())) {
+            reader.kill();
+            reader.waitForFinished();
+            budget.RefuseCellBytes(answer.size());
+        }
     }
     answer += reader.readAllStandardOutput();
 
@@ -114,8 +122,7 @@ class AnswerCells {
 public:
     AnswerCells(const QString& path, const QByteArray& answer) : mPath(path), mAnswer(answer) {}
 
-    SheetTable Table() {
-        const SheetBudget budget(mPath);
+    SheetTable Table(const SheetBudget& budget) {
         // The answer is held beside the table until the table is built.
         UsedRangeBuilder used(budget, mAnswer.size());
         for (;;) {
@@ -187,6 +194,7 @@ void SetXlsCellReaderProgram(const QString& program, int timeoutMs) {
 }
 
 SheetTable ReadXls(const QString& path) {
-    const QByteArray answer = RunReader(path);
-    return AnswerCells(path, answer).Table();
+    const SheetBudget budget(path);
+    const QByteArray answer = RunReader(path, budget);
+    return AnswerCells(path, answer).Table(budget);
 }

@@ -11,28 +11,42 @@
 #include <pugixml.hpp>
 #include <zip.h>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 namespace {
 
 constexpr int kMaxRows = kMaxSheetRows;
 constexpr int kMaxCols = kMaxSheetColumns;
 
+// What parsing XML costs: the parser copies the text and makes a node of 64
+// bytes for each element, each piece of character data and each character
+// data section, and 40 bytes for each attribute. A part is bounded by that
+// cost, not by its bytes alone: a few megabytes of empty elements cost
+// fifteen times their size.
+constexpr qint64 kNodeBytes = 64;
+constexpr qint64 kAttributeBytes = 40;
+
 // What a part of the workbook may sensibly hold. The workbook and its
 // relationships list sheets and names: a few kilobytes, a few hundred with
 // many names. One element of a streamed part (a row, a shared text) is far
-// smaller than its limit; a row of all 16,384 columns still fits. The
-// spreadsheet program keeps at most 64,000 cell styles and some 250 number
-// formats of a workbook's own, each at most 255 characters.
-constexpr qsizetype kMaxWorkbookPartBytes = qsizetype(16) << 20;
+// smaller than its limits; a row of all 16,384 columns, each with a style and
+// a text of its own, costs some 6 MB to parse. The spreadsheet program keeps
+// at most 64,000 cell styles and some 250 number formats of a workbook's own,
+// each at most 255 characters.
+constexpr qsizetype kMaxWorkbookPartBytes = qsizetype(8) << 20;
+constexpr qint64 kMaxWorkbookPartCost = qint64(8) << 20;
 constexpr qsizetype kMaxElementBytes = qsizetype(4) << 20;
+constexpr qint64 kMaxElementCost = qint64(8) << 20;
 constexpr size_t kMaxCellStyles = 65536;
 constexpr size_t kMaxNumberFormats = 4096;
 constexpr qsizetype kMaxFormatCodeChars = 1024;
@@ -104,15 +118,17 @@ constexpr unsigned kParseOptions =
 // rather than held as one document. It follows only what finding elements
 // takes (tags with their quoted attribute values, comments, character data,
 // processing instructions); each run is then parsed in full. What follows the
-// container is not read.
+// container is not read. The children of one name are counted, so that a run
+// that is not needed can be passed over unparsed.
 class ChildRunSplitter {
 public:
-    using RunHandler = std::function<void(const char* data, size_t size)>;
+    // counted: how many children of the run bear the name asked for.
+    using RunHandler = std::function<void(const char* data, size_t size, qint64 counted)>;
 
     ChildRunSplitter(const QString& path, const QString& member, const char* container, int containerDepth,
-                     RunHandler onRun)
+                     const char* countedChild, RunHandler onRun)
         : mPath(path), mMember(member), mContainer(container), mContainerDepth(containerDepth),
-          mOnRun(std::move(onRun)) {}
+          mCountedChild(countedChild ? countedChild : ""), mOnRun(std::move(onRun)) {}
 
     bool Done() const { return mState == State::Done; }
 
@@ -133,12 +149,15 @@ public:
 
 private:
     enum class State { Before, Inside, Done };
-    // Runs are handed over once they reach this size, and at the container's end.
+    // Runs are handed over once they reach this size or this cost to parse,
+    // and at the container's end. A run and the element after it then cost
+    // at most kRunCost + kMaxElementCost to parse.
     static constexpr qsizetype kRunBytes = 1 << 20;
+    static constexpr qint64 kRunCost = qint64(8) << 20;
 
     // The index just after the markup that starts at at, or -1 when the text
-    // read so far ends inside it.
-    qsizetype MarkupEnd(qsizetype at, bool atEnd) const {
+    // read so far ends inside it; a tag's attributes are counted.
+    qsizetype MarkupEnd(qsizetype at, bool atEnd, qint64* attributes) const {
         const char* b = mBuffer.constData();
         const qsizetype n = mBuffer.size();
         if (n - at < 9 && !atEnd)
@@ -163,10 +182,24 @@ private:
                 quote = c == quote ? 0 : quote;
             else if (c == '"' || c == '\'')
                 quote = c;
+            else if (c == '=')
+                ++*attributes;
             else if (c == '>')
                 return i + 1;
         }
         return -1;
+    }
+
+    // What the markup from at to end adds to the parse of the element it is
+    // in, with the character data before it.
+    qint64 NodeCost(qsizetype at, qint64 attributes) const {
+        const char* b = mBuffer.constData();
+        qint64 cost = at > mPos ? kNodeBytes : 0;
+        if (b[at + 1] == '!')
+            cost += b[at + 2] == '[' ? kNodeBytes : 0; // comments are not kept
+        else if (b[at + 1] != '/' && b[at + 1] != '?')
+            cost += kNodeBytes + attributes * kAttributeBytes;
+        return cost;
     }
 
     // A tag from at to end: follows the depth, the container and its children.
@@ -181,22 +214,25 @@ private:
                 localStart = nameEnd + 1;
             ++nameEnd;
         }
-        const bool isContainer = QByteArrayView(b + localStart, nameEnd - localStart) == mContainer;
+        const QByteArrayView name(b + localStart, nameEnd - localStart);
+        const bool isContainer = name == mContainer;
+        if (!closing && mState == State::Inside && mDepth == mContainerDepth + 1 && name == mCountedChild)
+            ++mOpenCounted;
         if (closing) {
             if (mDepth == 0)
                 RaiseIncorrectXlsFile(mPath, mMember + QStringLiteral(": 시작 태그 없는 끝 태그가 있습니다"));
             --mDepth;
             if (mState == State::Inside && mDepth == mContainerDepth) {
-                mOnRun(b + mRunStart, size_t(at - mRunStart));
+                mOnRun(b + mRunStart, size_t(at - mRunStart), mRunCounted);
                 mState = State::Done;
             } else if (mState == State::Inside && mDepth == mContainerDepth + 1) {
-                mRunEnd = end;
+                EndChild(end);
             }
         } else if (empty) {
             if (mState == State::Before && mDepth == mContainerDepth && isContainer)
                 mState = State::Done;
             else if (mState == State::Inside && mDepth == mContainerDepth + 1)
-                mRunEnd = end;
+                EndChild(end);
         } else {
             if (mState == State::Before && mDepth == mContainerDepth && isContainer) {
                 mState = State::Inside;
@@ -204,6 +240,23 @@ private:
             }
             ++mDepth;
         }
+    }
+
+    void EndChild(qsizetype end) {
+        mRunEnd = end;
+        mRunCost += mOpenCost;
+        mOpenCost = 0;
+        mRunCounted += mOpenCounted;
+        mOpenCounted = 0;
+    }
+
+    // The cost of parsing the children not yet handed over, and of the
+    // element read so far after them.
+    qint64 RunCost() const { return mRunEnd - mRunStart + mRunCost; }
+    qint64 OpenCost() const { return mPos - mRunEnd + mOpenCost; }
+
+    [[noreturn]] void RefuseElement(const QString& reason) const {
+        RaiseIncorrectXlsFile(mPath, QStringLiteral("%1: 한 요소가 %2").arg(mMember, reason));
     }
 
     void Scan(bool atEnd) {
@@ -216,19 +269,29 @@ private:
                 break;
             }
             const qsizetype at = static_cast<const char*>(lt) - b;
-            const qsizetype end = MarkupEnd(at, atEnd);
+            qint64 attributes = 0;
+            const qsizetype end = MarkupEnd(at, atEnd, &attributes);
             if (end < 0) {
                 if (atEnd)
                     RaiseIncorrectXlsFile(mPath, mMember + QStringLiteral(": 내용이 중간에 끝납니다"));
                 mPos = at;
                 break;
             }
+            if (mState == State::Inside && mDepth > mContainerDepth)
+                mOpenCost += NodeCost(at, attributes);
             if (b[at + 1] != '!' && b[at + 1] != '?')
                 Tag(at, end);
             mPos = end;
-            if (mState == State::Inside && mRunEnd - mRunStart >= kRunBytes) {
-                mOnRun(b + mRunStart, size_t(mRunEnd - mRunStart));
+            if (mState != State::Inside)
+                continue;
+            if (OpenCost() > kMaxElementCost)
+                RefuseElement(QStringLiteral("너무 복잡합니다 (읽는 데 %1 넘게 듭니다)")
+                                  .arg(ByteSizeText(kMaxElementCost)));
+            if (mRunEnd - mRunStart >= kRunBytes || RunCost() >= kRunCost) {
+                mOnRun(b + mRunStart, size_t(mRunEnd - mRunStart), mRunCounted);
                 mRunStart = mRunEnd;
+                mRunCost = 0;
+                mRunCounted = 0;
             }
         }
         // What is scanned and handed over is not needed again.
@@ -237,8 +300,7 @@ private:
         // What is left is one run not yet handed over and the element or
         // markup that has not ended yet.
         if (mBuffer.size() > kRunBytes + kMaxElementBytes)
-            RaiseIncorrectXlsFile(mPath,
-                 QStringLiteral("%1: 한 요소가 %2를 넘습니다").arg(mMember, ByteSizeText(kMaxElementBytes)));
+            RefuseElement(QStringLiteral("%1를 넘습니다").arg(ByteSizeText(kMaxElementBytes)));
         mPos -= keep;
         mRunStart = std::max<qsizetype>(mRunStart - keep, 0);
         mRunEnd = std::max<qsizetype>(mRunEnd - keep, 0);
@@ -248,6 +310,7 @@ private:
     QString mMember;
     QByteArrayView mContainer;
     int mContainerDepth;
+    QByteArrayView mCountedChild;
     RunHandler mOnRun;
     QByteArray mBuffer;
     bool mStarted = false;
@@ -255,6 +318,22 @@ private:
     int mDepth = 0;     // elements open at mPos
     State mState = State::Before;
     qsizetype mRunStart = 0, mRunEnd = 0; // children not yet handed over
+    qint64 mRunCost = 0;                  // their nodes and attributes
+    qint64 mOpenCost = 0;                 // those of the element after them
+    qint64 mRunCounted = 0, mOpenCounted = 0; // children of the counted name
+};
+
+// What parsing the whole text can cost at most: each markup makes at most
+// an element and the character data before it, each "=" at most an attribute.
+qint64 ParseCostAtMost(const QByteArray& text) {
+    return text.size() + 2 * kNodeBytes * text.count('<') + kAttributeBytes * text.count('=');
+}
+
+// Which runs of a part need no parse: skip is asked with the number of the
+// run's children named countedChild.
+struct RunFilter {
+    const char* countedChild = nullptr;
+    std::function<bool(qint64 counted)> skip;
 };
 
 class ZipArchive {
@@ -283,6 +362,9 @@ public:
             data.append(piece, qsizetype(size));
             return true;
         });
+        if (ParseCostAtMost(data) > kMaxWorkbookPartCost)
+            RaiseIncorrectXlsFile(mPath, QStringLiteral("%1 항목은 읽는 데 %2 넘게 듭니다")
+                                             .arg(name, ByteSizeText(kMaxWorkbookPartCost)));
         const pugi::xml_parse_result parsed =
             doc.load_buffer(data.constData(), size_t(data.size()), kParseOptions);
         if (!parsed)
@@ -293,17 +375,21 @@ public:
     // onRun gets a node whose children are the run's elements, and returns
     // false when no more are wanted. A missing member raises unless optional.
     void ForEachRun(const QString& name, const char* container, int containerDepth, bool optional,
-                    const std::function<bool(const pugi::xml_node& run)>& onRun) const {
+                    const std::function<bool(const pugi::xml_node& run)>& onRun,
+                    const RunFilter& filter = {}) const {
         bool wanted = true;
         pugi::xml_document doc;
-        ChildRunSplitter splitter(mPath, name, container, containerDepth, [&](const char* data, size_t size) {
-            const pugi::xml_parse_result parsed =
-                doc.load_buffer(data, size, kParseOptions | pugi::parse_fragment, pugi::encoding_utf8);
-            if (!parsed)
-                FailXml(mPath, name, parsed);
-            if (wanted)
-                wanted = onRun(doc);
-        });
+        ChildRunSplitter splitter(mPath, name, container, containerDepth, filter.countedChild,
+                                  [&](const char* data, size_t size, qint64 counted) {
+                                      if (!wanted || (filter.skip && filter.skip(counted)))
+                                          return;
+                                      const pugi::xml_parse_result parsed =
+                                          doc.load_buffer(data, size, kParseOptions | pugi::parse_fragment,
+                                                          pugi::encoding_utf8);
+                                      if (!parsed)
+                                          FailXml(mPath, name, parsed);
+                                      wanted = onRun(doc);
+                                  });
         const bool found = ReadPieces(name, optional, [&](const char* piece, size_t size) {
             splitter.Feed(piece, size);
             return wanted && !splitter.Done();
@@ -418,18 +504,23 @@ QString StringItemText(const pugi::xml_node& si) {
     return text;
 }
 
-// Member path of a relationship target, relative to "xl/" unless absolute.
-QString ResolveTarget(const QString& target) {
-    if (target.startsWith(u'/'))
-        return target.mid(1);
-    QString path = QStringLiteral("xl/") + target;
-    // "xl/../x" style targets are rare; fold the one level they use.
-    while (path.contains(QStringLiteral("/../"))) {
-        const int at = path.indexOf(QStringLiteral("/../"));
-        const int start = path.lastIndexOf(u'/', at - 1);
-        path.remove(start + 1, at + 4 - (start + 1));
+// The member a relationship of the workbook leads to: its target taken from
+// the workbook's folder "xl", or from the package's root when it starts with
+// "/", with "." and ".." folded. Empty when it leads out of the package.
+std::optional<QString> ResolveTarget(const QString& target) {
+    QStringList folders;
+    if (!target.startsWith(u'/'))
+        folders << QStringLiteral("xl");
+    for (const QString& part : target.split(u'/', Qt::SkipEmptyParts)) {
+        if (part == QLatin1String("..")) {
+            if (folders.isEmpty())
+                return std::nullopt;
+            folders.removeLast();
+        } else if (part != QLatin1String(".")) {
+            folders << part;
+        }
     }
-    return path;
+    return folders.join(u'/');
 }
 
 // The number format of each cell style (index into cellXfs), read a run at
@@ -506,13 +597,12 @@ struct WorkbookInfo {
     bool date1904 = false;
 };
 
-WorkbookInfo ActiveSheet(const ZipArchive& zip, const QString& path) {
+// The date system and the relationship of the sheet the workbook opens on.
+// The workbook's text is let go before its relationships are read.
+std::pair<bool, QString> ActiveSheetId(const ZipArchive& zip, const QString& path) {
     pugi::xml_document workbook;
     zip.LoadXml(QStringLiteral("xl/workbook.xml"), workbook);
     const pugi::xml_node book = workbook.first_child();
-    WorkbookInfo info;
-    info.date1904 = Child(book, "workbookPr").attribute("date1904").as_bool();
-
     std::vector<QString> sheetIds;
     ForChildren(Child(book, "sheets"), "sheet",
                 [&](const pugi::xml_node& s) { sheetIds.push_back(Utf8(RelId(s).value())); });
@@ -521,12 +611,24 @@ WorkbookInfo ActiveSheet(const ZipArchive& zip, const QString& path) {
     size_t active = Child(Child(book, "bookViews"), "workbookView").attribute("activeTab").as_uint();
     if (active >= sheetIds.size())
         active = 0;
+    return {Child(book, "workbookPr").attribute("date1904").as_bool(), sheetIds[active]};
+}
 
+WorkbookInfo ActiveSheet(const ZipArchive& zip, const QString& path) {
+    WorkbookInfo info;
+    QString sheetId;
+    std::tie(info.date1904, sheetId) = ActiveSheetId(zip, path);
     pugi::xml_document rels;
     zip.LoadXml(QStringLiteral("xl/_rels/workbook.xml.rels"), rels);
     ForChildren(rels.first_child(), "Relationship", [&](const pugi::xml_node& rel) {
-        if (Utf8(rel.attribute("Id").value()) == sheetIds[active])
-            info.sheetPath = ResolveTarget(Utf8(rel.attribute("Target").value()));
+        if (Utf8(rel.attribute("Id").value()) != sheetId)
+            return;
+        const QString target = Utf8(rel.attribute("Target").value());
+        const std::optional<QString> member = ResolveTarget(target);
+        if (!member)
+            RaiseIncorrectXlsFile(path,
+                                  QStringLiteral("시트의 위치 %1은(는) 통합 문서 밖입니다").arg(target));
+        info.sheetPath = *member;
     });
     if (info.sheetPath.isEmpty() || !zip.Has(info.sheetPath))
         RaiseIncorrectXlsFile(path, QStringLiteral("활성 시트가 없습니다"));
@@ -550,54 +652,92 @@ bool ParseIndex(const char* text, size_t* index) {
     return error == std::errc() && stop == end && text < end;
 }
 
-// The workbook's shared texts and what they hold, each counted against the
-// budget. Past it they are only counted, to name how many there are.
-struct SharedTexts {
-    std::vector<QString> texts;
-    qint64 bytes = 0;
+// A cell that holds a shared text, met in the sheet before the texts are
+// read: where it stands and which text of the list it holds.
+struct SharedTextCell {
+    int row;
+    int col;
+    quint32 index;
 };
-
-SharedTexts SharedStrings(const ZipArchive& zip, const SheetBudget& budget) {
-    SharedTexts shared;
-    qint64 textBytes = 0;
-    qint64 counted = 0;
-    bool fits = true;
-    zip.ForEachRun(QStringLiteral("xl/sharedStrings.xml"), "sst", 0, true, [&](const pugi::xml_node& run) {
-        ForChildren(run, "si", [&](const pugi::xml_node& si) {
-            ++counted;
-            if (!fits)
-                return;
-            shared.texts.push_back(StringItemText(si));
-            textBytes += TextBytes(shared.texts.back());
-            // The list's places, and the old ones beside them while it grows.
-            shared.bytes = qint64(shared.texts.capacity()) * qint64(sizeof(QString)) * 3 / 2 + textBytes;
-            if (!budget.FitsBytes(shared.bytes)) {
-                fits = false;
-                shared.texts = {};
-            }
-        });
-        return true;
-    });
-    if (!fits)
-        budget.RefuseSharedTexts(counted);
-    return shared;
-}
 
 // The cells of a sheet's rows, read a run of rows at a time, at their sheet
 // positions. Rows and cells without a reference follow the one before; the
-// limits are checked before the next position is computed.
+// limits are checked before the next position is computed. A workbook's
+// list of shared texts may hold far more than its sheet uses, so the sheet
+// is read first and then only the texts its cells use.
 class SheetCells {
 public:
-    SheetCells(const QString& path, const SharedTexts& strings, std::vector<NumberFormatter> formats,
-               const SheetBudget& budget)
-        : mPath(path), mStrings(strings.texts), mFormats(std::move(formats)), mUsed(budget, strings.bytes) {}
+    SheetCells(const QString& path, std::vector<NumberFormatter> formats, const SheetBudget& budget)
+        : mPath(path), mFormats(std::move(formats)), mUsed(budget, 0) {}
 
     void AddRows(const pugi::xml_node& parent) {
         ForChildren(parent, "row", [&](const pugi::xml_node& row) { AddRow(row); });
     }
+
+    // Gives the cells that hold shared texts their texts, reading the list
+    // only as far as the last text used and keeping only those used.
+    void AddSharedTexts(const ZipArchive& zip) {
+        if (mSharedCells.empty() || mUsed.Counting())
+            return;
+        std::vector<quint32> used(mSharedCells.size());
+        std::transform(mSharedCells.begin(), mSharedCells.end(), used.begin(),
+                       [](const SharedTextCell& cell) { return cell.index; });
+        std::sort(used.begin(), used.end());
+        used.erase(std::unique(used.begin(), used.end()), used.end());
+        std::vector<QString> texts;
+        texts.reserve(used.size());
+        qint64 textBytes = 0;
+        auto heldBytes = [&] {
+            return SharedCellBytes() + qint64(used.capacity()) * qint64(sizeof(quint32)) +
+                   qint64(texts.capacity()) * qint64(sizeof(QString)) + textBytes;
+        };
+        mUsed.SetOtherBytes(heldBytes());
+        qint64 position = 0;
+        // A run of texts none of which is used is only counted.
+        const RunFilter unused{"si", [&](qint64 count) {
+                                   const bool skip = qint64(used[texts.size()]) >= position + count;
+                                   position += skip ? count : 0;
+                                   return skip;
+                               }};
+        zip.ForEachRun(
+            QStringLiteral("xl/sharedStrings.xml"), "sst", 0, true,
+            [&](const pugi::xml_node& run) {
+                for (pugi::xml_node si = run.first_child(); si && texts.size() < used.size();
+                     si = si.next_sibling()) {
+                    if (!IsNamed(si, "si"))
+                        continue;
+                    if (position++ == qint64(used[texts.size()])) {
+                        texts.push_back(StringItemText(si));
+                        textBytes += TextBytes(texts.back());
+                    }
+                }
+                mUsed.SetOtherBytes(heldBytes());
+                return texts.size() < used.size() && !mUsed.Counting();
+            },
+            unused);
+        if (mUsed.Counting())
+            return;
+        if (texts.size() < used.size())
+            RaiseIncorrectXlsFile(mPath,
+                                  QStringLiteral("잘못된 공유 문자열 번호 %1").arg(used[texts.size()]));
+        // The last of the cells at one place is the one that stays.
+        for (auto cell = mSharedCells.rbegin(); cell != mSharedCells.rend(); ++cell) {
+            const auto at = std::lower_bound(used.begin(), used.end(), cell->index) - used.begin();
+            mUsed.Fill(cell->row, cell->col, texts[size_t(at)]);
+        }
+        mSharedCells = {};
+        // The table holds the texts from now on, as their only holder.
+        mUsed.SetOtherBytes(textBytes);
+    }
+
     SheetTable Table() { return mUsed.Table(); }
 
 private:
+    // The list of shared-text cells, and the old one beside it while it grows.
+    qint64 SharedCellBytes() const {
+        return qint64(mSharedCells.capacity()) * qint64(sizeof(SharedTextCell)) * 3 / 2;
+    }
+
     void AddRow(const pugi::xml_node& rowNode) {
         const pugi::xml_attribute r = rowNode.attribute("r");
         if (r && !ParseRowNumber(r.value(), &mRowIndex))
@@ -620,6 +760,10 @@ private:
             if (mUsed.Counting()) {
                 if (HoldsValue(c))
                     mUsed.Count(row, col);
+            } else if (const auto index = SharedTextIndex(c)) {
+                mSharedCells.push_back({row, col, *index});
+                mUsed.SetOtherBytes(SharedCellBytes());
+                mUsed.AddLater(row, col);
             } else if (const auto text = CellText(c)) {
                 mUsed.Add(row, col, *text);
             }
@@ -631,7 +775,20 @@ private:
                                                                        : bool(Child(c, "v"));
     }
 
-    // Empty for a cell without a value (formatted but empty).
+    // The place in the list of shared texts of a cell that holds one.
+    std::optional<quint32> SharedTextIndex(const pugi::xml_node& c) const {
+        const pugi::xml_node v = Child(c, "v");
+        if (std::strcmp(c.attribute("t").value(), "s") != 0 || !v)
+            return std::nullopt;
+        const char* raw = v.text().get();
+        size_t index = 0;
+        if (!ParseIndex(raw, &index) || index >= std::numeric_limits<quint32>::max())
+            RaiseIncorrectXlsFile(mPath, QStringLiteral("잘못된 공유 문자열 번호 %1").arg(Utf8(raw)));
+        return quint32(index);
+    }
+
+    // The text of a cell that holds no shared text; empty for a cell without
+    // a value (formatted but empty).
     std::optional<QString> CellText(const pugi::xml_node& c) const {
         const char* type = c.attribute("t").value();
         if (std::strcmp(type, "inlineStr") == 0) {
@@ -642,12 +799,6 @@ private:
         if (!v)
             return std::nullopt;
         const char* raw = v.text().get();
-        if (std::strcmp(type, "s") == 0) {
-            size_t index = 0;
-            if (!ParseIndex(raw, &index) || index >= mStrings.size())
-                RaiseIncorrectXlsFile(mPath, QStringLiteral("잘못된 공유 문자열 번호 %1").arg(Utf8(raw)));
-            return mStrings[index];
-        }
         if (std::strcmp(type, "b") == 0)
             return std::strcmp(raw, "1") == 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
         if (std::strcmp(type, "str") == 0)
@@ -662,9 +813,9 @@ private:
     }
 
     QString mPath;
-    const std::vector<QString>& mStrings;
     std::vector<NumberFormatter> mFormats;
     int mRowIndex = -1;
+    std::vector<SharedTextCell> mSharedCells;
     UsedRangeBuilder mUsed;
 };
 
@@ -674,15 +825,15 @@ SheetTable ReadXlsx(const QString& path) {
     const ZipArchive zip(path);
     const WorkbookInfo info = ActiveSheet(zip, path);
     const SheetBudget budget(path);
-    const SharedTexts strings = SharedStrings(zip, budget);
     std::vector<NumberFormatter> formatters;
     for (const NumberFormat& format : CellFormats(zip, path))
         formatters.emplace_back(format, info.date1904);
 
-    SheetCells cells(path, strings, std::move(formatters), budget);
+    SheetCells cells(path, std::move(formatters), budget);
     zip.ForEachRun(info.sheetPath, "sheetData", 1, false, [&](const pugi::xml_node& run) {
         cells.AddRows(run);
         return true;
     });
+    cells.AddSharedTexts(zip);
     return cells.Table();
 }

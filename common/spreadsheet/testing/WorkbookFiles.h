@@ -22,5 +22,13 @@ void MakeWorkbookWithSheet(const QString& path, const QByteArray& sheetXml);
 // member of that name if there is one.
 void PutWorkbookMember(const QString& path, const char* member, const QByteArray& text);
 
+// The same for a member far larger than a test should hold: its text is head,
+// then element count times, then tail, made while the archive is written.
+void PutRepeatedWorkbookMember(const QString& path, const char* member, const QByteArray& head,
+                               const QByteArray& element, qint64 count, const QByteArray& tail);
+
+// Makes the workbook's relationship to its sheet lead to target instead.
+void SetSheetTarget(const QString& path, const QString& target);
+
 // A sheet text whose sheetData holds the given row elements.
 QByteArray SheetXml(const QByteArray& rows);

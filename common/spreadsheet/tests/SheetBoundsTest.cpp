@@ -1,10 +1,11 @@
-// Crafted files that repeat or bloat, each loaded in a process of its own
-// within a memory bound: each is refused with its message, or loaded, and the
-// process's peak memory stays within the bound and a fixed allowance for the
-// program and one parsed run of its file.
+// Crafted files that repeat, bloat or loop, each loaded in a process of its
+// own within a memory bound: each is refused with its message, or loaded, and
+// the process's peak memory stays within the bound and a fixed allowance for
+// the program and one parsed run of its file.
 #include "WorkbookFiles.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -17,9 +18,20 @@
 namespace {
 
 constexpr qint64 kMB = qint64(1) << 20;
-// The program, its libraries, the file's pieces as they are inflated and one
-// parsed run of XML, beside what the bound lets a load hold.
+// Beside what the bound lets a load hold: the program and its libraries
+// (some 15 MB), the file's pieces as they are inflated and the text not yet
+// parsed (at most 5 MB, twice while it grows), and one parse of XML (at most
+// 16 MB: a run of elements and the element after it, at the parser's cost).
 constexpr qint64 kAllowance = 48 * kMB;
+// A load with the machine's own bound of a file that holds next to nothing
+// takes no more than this, whatever its parts declare.
+constexpr qint64 kSmallLoadPeak = 256 * kMB;
+// No load takes this long unless it never ends.
+constexpr int kHangMs = 120000;
+
+qint64 PeakBound(qint64 limit) {
+    return limit ? limit + kAllowance : kSmallLoadPeak;
+}
 
 struct ProbeResult {
     QString verdict; // "loaded" or "refused"
@@ -27,11 +39,12 @@ struct ProbeResult {
     int cols = 0;
     QString message;
     qint64 peakBytes = 0;
+    qint64 elapsedMs = 0;
 };
 
-// Waits as long as the load takes, and the .xls reader's time-out is left at
-// its own length: the verdict is what the process says, however loaded the
-// machine.
+// Waits as long as any load that ends can take, and the .xls reader's
+// time-out is left at its own length: the verdict is what the process says,
+// however loaded the machine. A limit of 0 is the machine's own bound.
 ProbeResult Probe(const QString& path, const char* kind, qint64 limit, const QString& xlsReader = {}) {
     QProcess probe;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -40,14 +53,25 @@ ProbeResult Probe(const QString& path, const char* kind, qint64 limit, const QSt
     QStringList args = {path, kind, QString::number(limit)};
     if (!xlsReader.isEmpty())
         args << xlsReader;
+    QElapsedTimer clock;
+    clock.start();
     probe.start(SHEET_LOAD_PROBE, args);
-    EXPECT_TRUE(probe.waitForFinished(-1));
+    if (!probe.waitForFinished(kHangMs)) {
+        probe.kill();
+        probe.waitForFinished(-1);
+        ADD_FAILURE() << path.toStdString() << ": no verdict after " << kHangMs / 1000
+                      << " s, the load does not end";
+        return {};
+    }
     ProbeResult result;
+    result.elapsedMs = clock.elapsed();
     const QStringList lines = QString::fromUtf8(probe.readAllStandardOutput()).split(u'\n');
     for (const QString& line : lines) {
         const QStringList f = line.split(u'\t');
         if (f[0] == "loaded" && f.size() == 3) {
-            result = {f[0], f[1].toInt(), f[2].toInt(), {}, result.peakBytes};
+            result.verdict = f[0];
+            result.rows = f[1].toInt();
+            result.cols = f[2].toInt();
         } else if (f[0] == "refused" && f.size() == 2) {
             result.verdict = f[0];
             result.message = f[1];
@@ -85,6 +109,26 @@ public:
 const QByteArray kNs = R"(xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main")";
 const QByteArray kOneCell = R"(<row r="1"><c r="A1"><v>1</v></c></row>)";
 
+// A workbook whose list of shared texts holds 100,000,000 empty texts (some
+// 500 MB of text, 500 KB of file) and whose one cell uses the one given;
+// made once for the cases that load it under different bounds.
+QString SharedTexts(const SheetBounds& t, const QString& name, int used) {
+    if (QFile::exists(t.Path(name)))
+        return t.Path(name);
+    const QString path = t.Workbook(name, "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>" + QByteArray::number(used) +
+                                              "</v></c></row>");
+    PutRepeatedWorkbookMember(path, "xl/sharedStrings.xml", "<sst " + kNs + ">", "<si/>", 100000000,
+                              "</sst>");
+    return path;
+}
+
+// The sheet's first run of rows, all but full, then a row of count elements
+// of the given text: the largest run and element the reader takes at once.
+QString RunAndElement(const SheetBounds& t, const QString& name, const QByteArray& element, int count) {
+    return t.Workbook(name, QByteArray("<row/>").repeated(174000) + "<row r=\"200000\">" +
+                                element.repeated(count) + "</row>");
+}
+
 QByteArray Styles(const QByteArray& inside) {
     return "<styleSheet " + kNs + ">" + inside + "</styleSheet>";
 }
@@ -115,7 +159,7 @@ struct BoundCase {
     const char* name;
     std::function<QString(const SheetBounds&)> make;
     const char* kind;
-    qint64 limit;
+    qint64 limit; // 0: the machine's own bound
     // Loaded: the table's size; refused: what the message says.
     int rows;
     int cols;
@@ -141,18 +185,83 @@ TEST_F(SheetBounds, CraftedFilesAreRefusedOrLoadedWithinTheMemoryBound) {
          32 * kMB,
          0,
          0,
-         {"xl/worksheets/sheet1.xml: 한 요소가 4.0 MB를 넘습니다"}},
-        {"5,000,000 empty shared texts",
+         {"xl/worksheets/sheet1.xml: 한 요소가 너무 복잡합니다"}},
+        {"100,000,000 empty shared texts, the first used",
+         [](const SheetBounds& t) { return SharedTexts(t, "shared-first.xlsx", 0); },
+         "workbook",
+         0,
+         1,
+         1,
+         {}},
+        {"the same within the test's bound",
+         [](const SheetBounds& t) { return SharedTexts(t, "shared-first.xlsx", 0); },
+         "workbook",
+         32 * kMB,
+         1,
+         1,
+         {}},
+        {"100,000,000 empty shared texts, the last used",
+         [](const SheetBounds& t) { return SharedTexts(t, "shared-last.xlsx", 99999999); },
+         "workbook",
+         0,
+         1,
+         1,
+         {}},
+        {"a shared text past the list's end",
+         [](const SheetBounds& t) { return SharedTexts(t, "shared-past.xlsx", 100000000); },
+         "workbook",
+         32 * kMB,
+         0,
+         0,
+         {"잘못된 공유 문자열 번호 100000000"}},
+        {"a relationship that leads out of the workbook",
          [](const SheetBounds& t) {
-             return t.Workbook("shared.xlsx", R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)",
-                               {{"xl/sharedStrings.xml",
-                                 "<sst " + kNs + ">" + QByteArray("<si/>").repeated(5000000) + "</sst>"}});
+             const QString path = t.Workbook("outside.xlsx", kOneCell);
+             SetSheetTarget(path, "..//../x");
+             return path;
          },
          "workbook",
          32 * kMB,
          0,
          0,
-         {"공유 텍스트가 너무 많아 불러올 수 없습니다", "공유 텍스트 5,000,000개"}},
+         {"시트의 위치 ..//../x은(는) 통합 문서 밖입니다"}},
+        {"a run and a row of 1,000,000 empty elements",
+         [](const SheetBounds& t) { return RunAndElement(t, "elements.xlsx", "<x/>", 1000000); },
+         "workbook",
+         32 * kMB,
+         0,
+         0,
+         {"xl/worksheets/sheet1.xml: 한 요소가 너무 복잡합니다 (읽는 데 8.0 MB 넘게 듭니다)"}},
+        {"a run and a row of 800,000 elements after characters",
+         [](const SheetBounds& t) { return RunAndElement(t, "texts.xlsx", ".<x/>", 800000); },
+         "workbook",
+         32 * kMB,
+         0,
+         0,
+         {"xl/worksheets/sheet1.xml: 한 요소가 너무 복잡합니다"}},
+        {"a cell of 6 MB of text",
+         [](const SheetBounds& t) {
+             return t.Workbook("long-text.xlsx", "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" +
+                                                     QByteArray(6 * kMB, 'x') + "</t></is></c></row>");
+         },
+         "workbook",
+         32 * kMB,
+         0,
+         0,
+         {"xl/worksheets/sheet1.xml: 한 요소가 4.0 MB를 넘습니다"}},
+        {"workbook of 7 MB of empty elements",
+         [](const SheetBounds& t) {
+             const QString path = t.Workbook("workbook-elements.xlsx", kOneCell);
+             QByteArray workbook = ZipMember(path, "xl/workbook.xml").toUtf8();
+             workbook.replace("</workbook>", QByteArray("<x/>").repeated(7 * kMB / 4) + "</workbook>");
+             PutWorkbookMember(path, "xl/workbook.xml", workbook);
+             return path;
+         },
+         "workbook",
+         32 * kMB,
+         0,
+         0,
+         {"xl/workbook.xml 항목은 읽는 데 8.0 MB 넘게 듭니다"}},
         {"100,000 cell styles",
          [](const SheetBounds& t) {
              return t.Workbook(
@@ -209,7 +318,7 @@ TEST_F(SheetBounds, CraftedFilesAreRefusedOrLoadedWithinTheMemoryBound) {
          32 * kMB,
          0,
          0,
-         {"xl/workbook.xml 항목이 16 MB를 넘습니다"}},
+         {"xl/workbook.xml 항목이 8.0 MB를 넘습니다"}},
         {"100,000 rows of 15 numbers past the bound",
          [](const SheetBounds& t) { return t.Workbook("tall.xlsx", NumberRows(100000)); },
          "workbook",
@@ -279,10 +388,9 @@ TEST_F(SheetBounds, CraftedFilesAreRefusedOrLoadedWithinTheMemoryBound) {
             for (const QString& part : c.refusal)
                 EXPECT_TRUE(r.message.contains(part)) << c.name << ": " << r.message.toStdString();
         }
-        EXPECT_LE(r.peakBytes, c.limit + kAllowance) << c.name << ": peak " << r.peakBytes / kMB << " MB";
-        std::printf("%-45s %-8s peak %4lld MB (bound %lld MB)\n", c.name, qPrintable(r.verdict),
-                    r.peakBytes / kMB, (c.limit + kAllowance) / kMB);
-        QFile::remove(path);
+        EXPECT_LE(r.peakBytes, PeakBound(c.limit)) << c.name << ": peak " << r.peakBytes / kMB << " MB";
+        std::printf("%-55s %-8s peak %4lld MB (bound %lld MB), %.1f s\n", c.name, qPrintable(r.verdict),
+                    r.peakBytes / kMB, PeakBound(c.limit) / kMB, double(r.elapsedMs) / 1000);
     }
 }
 
@@ -323,26 +431,42 @@ TEST_F(SheetBounds, AListOfAMillionRowsOf15ColumnsLoads) {
                 r.peakBytes / kMB);
 }
 
-// A reader that writes without end to its standard error costs the program
-// that runs it only the end of what it wrote, where its reason stands.
-TEST_F(SheetBounds, TheXlsReadersErrorOutputIsKeptOnlyAtItsEnd) {
-    const QString reader = Path("flood.sh");
-    QFile script(reader);
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\n"
-                 "head -c 134217728 /dev/zero | tr '\\000' x >&2\n"
-                 "printf '\\n손상된 통합 문서입니다 (오류 -20)\\n' >&2\n"
-                 "exit 1\n");
-    script.close();
-    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QString workbook = WriteFile("list.xls", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+struct FloodCase {
+    const char* name;
+    QByteArray script;
+    QString message; // how it starts, %1 the file's name
+    qint64 peakBound;
+};
 
-    const ProbeResult r = Probe(workbook, "workbook", 16 * kMB, reader);
-    EXPECT_EQ(r.verdict, "refused");
-    EXPECT_EQ(r.message,
-              "Incorrect XLS file: " + workbook + " (손상된 통합 문서입니다 (오류 -20))");
-    // Against 128 MB written.
-    EXPECT_LE(r.peakBytes, kAllowance) << "peak " << r.peakBytes / kMB << " MB";
+// A reader that writes without end costs the program that runs it no more
+// than its bound: of its error output only the end, where its reason
+// stands; of its answer no more than a table could hold.
+TEST_F(SheetBounds, AnXlsReaderThatWritesWithoutEndIsHeldToTheBound) {
+    const FloodCase cases[] = {
+        {"error output",
+         "head -c 134217728 /dev/zero | tr '\\000' x >&2\n"
+         "printf '\\n손상된 통합 문서입니다 (오류 -20)\\n' >&2\n"
+         "exit 1\n",
+         "Incorrect XLS file: %1 (손상된 통합 문서입니다 (오류 -20))", kAllowance},
+        {"answer", "head -c 134217728 /dev/zero\n", "시트가 너무 커서 불러올 수 없습니다: %1 (셀 내용 16",
+         PeakBound(16 * kMB)},
+    };
+    const QString workbook = WriteFile("list.xls", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+    for (const FloodCase& c : cases) {
+        const QString reader = Path("flood.sh");
+        QFile script(reader);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\n" + c.script);
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        const ProbeResult r = Probe(workbook, "workbook", 16 * kMB, reader);
+        EXPECT_EQ(r.verdict, "refused") << c.name;
+        EXPECT_TRUE(r.message.startsWith(c.message.arg(workbook)))
+            << c.name << ": " << r.message.toStdString();
+        // Against 128 MB written.
+        EXPECT_LE(r.peakBytes, c.peakBound) << c.name << ": peak " << r.peakBytes / kMB << " MB";
+    }
 }
 
 } // namespace

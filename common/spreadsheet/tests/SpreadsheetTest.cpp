@@ -511,6 +511,50 @@ TEST_F(SpreadsheetFiles, CellsInAnyOrderGiveTheSameUsedRange) {
     EXPECT_EQ(t.Cell(2, 0), "5");
 }
 
+// Only the shared texts that cells use are kept: each cell gets its own, and
+// of two cells at one place the later one stays, whatever kind each is.
+TEST_F(SpreadsheetFiles, SharedTextsAreReadForTheCellsThatUseThem) {
+    const QString path = Path("shared.xlsx");
+    MakeWorkbookWithSheet(path,
+                          SheetXml(R"(<row r="1"><c r="A1" t="s"><v>2</v></c><c r="B1" t="s"><v>0</v></c>)"
+                                   R"(<c r="C1" t="s"><v>2</v></c></row>)"
+                                   R"(<row r="2"><c r="A2" t="s"><v>1</v></c><c r="A2"><v>7</v></c>)"
+                                   R"(<c r="B2"><v>8</v></c><c r="B2" t="s"><v>3</v></c>)"
+                                   R"(<c r="C2" t="s"><v>0</v></c><c r="C2" t="s"><v>4</v></c></row>)"));
+    PutWorkbookMember(path, "xl/sharedStrings.xml",
+                      R"(<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+                      "<si><t>영</t></si><si><t>일</t></si><si><r><t>이</t></r><r><t>!</t></r></si>"
+                      "<si><t>삼</t></si><si><t>사</t></si><si><t>오</t></si></sst>");
+    EXPECT_EQ(Rows(ReadXlsx(path)), (std::vector<QStringList>{{"이!", "영", "이!"}, {"7", "삼", "사"}}));
+}
+
+// A relationship's target is read from the workbook's folder, or from the
+// package's root; one that leads out of the package is refused.
+TEST_F(SpreadsheetFiles, TheSheetIsFoundWhereItsRelationshipLeadsInsideTheWorkbook) {
+    const std::pair<QString, QString> cases[] = {
+        {"worksheets/sheet1.xml", {}},
+        {"/xl/worksheets/sheet1.xml", {}},
+        {"./worksheets/../worksheets//sheet1.xml", {}},
+        {"../xl/worksheets/sheet1.xml", {}},
+        {"worksheets/sheet9.xml", "활성 시트가 없습니다"},
+        {"../../xl/worksheets/sheet1.xml",
+         "시트의 위치 ../../xl/worksheets/sheet1.xml은(는) 통합 문서 밖입니다"},
+        {"/../xl/worksheets/sheet1.xml", "시트의 위치 /../xl/worksheets/sheet1.xml은(는) 통합 문서 밖입니다"},
+    };
+    for (const auto& [target, refusal] : cases) {
+        const QString path = Path("target.xlsx");
+        MakeWorkbookWithSheet(path, SheetXml(R"(<row r="1"><c r="A1"><v>1</v></c></row>)"));
+        SetSheetTarget(path, target);
+        try {
+            EXPECT_EQ(Rows(ReadXlsx(path)), (std::vector<QStringList>{{"1"}})) << target.toStdString();
+            EXPECT_TRUE(refusal.isEmpty()) << target.toStdString() << ": read";
+        } catch (const ESpreadsheetError& e) {
+            EXPECT_TRUE(e.message().endsWith("(" + refusal + ")"))
+                << target.toStdString() << ": " << e.message().toStdString();
+        }
+    }
+}
+
 TEST_F(SpreadsheetFiles, EmptySheetReadsAsOneEmptyCell) {
     const QString path =
         MakeXlsx("empty.xlsx", [](lxw_workbook* wb) { workbook_add_worksheet(wb, nullptr); });
