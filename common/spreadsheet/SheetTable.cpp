@@ -12,6 +12,12 @@ qint64 OwnBytes(const QString& text) {
     return text.isDetached() ? TextBytes(text) : 0;
 }
 
+// A row's places for its cells as the allocator hands them out, with its
+// header and rounding: a short row costs a third more than its places.
+qint64 RowBytes(size_t capacity) {
+    return capacity == 0 ? 0 : (qint64(capacity) * kSlotBytes + 8 + 15) / 16 * 16;
+}
+
 } // namespace
 
 qint64 TextBytes(const QString& text) {
@@ -55,7 +61,7 @@ void SheetTable::Recount() {
     mChars = 0;
     mFilledRows = 0;
     for (const std::vector<QString>& row : mRows) {
-        mHeld += qint64(row.capacity()) * kSlotBytes;
+        mHeld += RowBytes(row.capacity());
         mFilledRows += row.empty() ? 0 : 1;
         for (const QString& text : row) {
             mHeld += OwnBytes(text);
@@ -95,7 +101,7 @@ void SheetTable::SetCell(int row, int col, const QString& text) {
         if (cells.empty() && row > 0)
             cells.reserve(std::max(size_t(col) + 1, mRows[size_t(row) - 1].size()));
         cells.resize(size_t(col) + 1);
-        mHeld += qint64(cells.capacity() - before) * kSlotBytes;
+        mHeld += RowBytes(cells.capacity()) - RowBytes(before);
     }
     QString& cell = cells[size_t(col)];
     mHeld += OwnBytes(text) - OwnBytes(cell);

@@ -28,13 +28,10 @@ namespace {
 constexpr int kMaxRows = kMaxSheetRows;
 constexpr int kMaxCols = kMaxSheetColumns;
 
-// What parsing XML costs: the parser copies the text and makes a node of 64
-// bytes for each element, each piece of character data and each character
-// data section, and 40 bytes for each attribute. A part is bounded by that
-// cost, not by its bytes alone: a few megabytes of empty elements cost
-// fifteen times their size.
-constexpr qint64 kNodeBytes = 64;
-constexpr qint64 kAttributeBytes = 40;
+// A part is bounded by what parsing it costs, not by its bytes alone: a few
+// megabytes of empty elements cost fifteen times their size.
+constexpr qint64 kNodeBytes = kXmlNodeBytes;
+constexpr qint64 kAttributeBytes = kXmlAttributeBytes;
 
 // What a part of the workbook may sensibly hold. The workbook and its
 // relationships list sheets and names: a few kilobytes, a few hundred with

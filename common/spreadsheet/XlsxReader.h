@@ -7,3 +7,9 @@
 
 // Raises ESpreadsheetError when the file is not a readable workbook.
 SheetTable ReadXlsx(const QString& path);
+
+// What the XML parser takes beside its copy of a text: for each node (an
+// element, a piece of character data, a character data section) and for
+// each attribute. The reader bounds what it parses at once by these.
+inline constexpr qint64 kXmlNodeBytes = 64;
+inline constexpr qint64 kXmlAttributeBytes = 40;
