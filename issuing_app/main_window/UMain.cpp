@@ -752,8 +752,24 @@ void TFMain::closeEvent(QCloseEvent* event) {
 
 // --- CoreUi ---------------------------------------------------------------------------
 
+namespace {
+
+// The window the operator is working in: a modal window open over the main
+// window (the configuration window while it sets up the printer), else the
+// active one. A box belongs there, so that it comes up in front of that
+// window and does not lift the main window over it.
+QWidget* windowInUse(QWidget* mainWindow) {
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    return mainWindow;
+}
+
+} // namespace
+
 void TFMain::showMessage(const QString& text) {
-    rfid::ui::ShowMessage(text, this);
+    rfid::ui::ShowMessage(text, windowInUse(this));
 }
 
 void TFMain::logLine(const QString& message) {

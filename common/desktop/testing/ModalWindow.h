@@ -20,13 +20,15 @@
 
 #include <functional>
 
-inline void WithModal(const std::function<void()>& action, const std::function<void(QWidget*)>& inModal) {
+// A modal window already open (openBefore) is not the one the action opens.
+inline void WithModal(const std::function<void()>& action, const std::function<void(QWidget*)>& inModal,
+                      const QWidget* openBefore = nullptr) {
     bool seen = false;
     QTimer timer;
     timer.setInterval(10);
     QObject::connect(&timer, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || seen)
+        if (!modal || modal == openBefore || seen)
             return;
         seen = true;
         inModal(modal);
@@ -87,9 +89,11 @@ struct ShownBox {
 };
 
 // Opens a box through open, takes its picture and texts (and whatever look
-// returns, while the box is up), and answers it.
+// returns, while the box is up), and answers it. openBefore: a modal window
+// already open, which the box comes up over.
 inline ShownBox ShowMessageBox(const std::function<void()>& open,
-                               const std::function<QImage(QMessageBox*)>& look = {}) {
+                               const std::function<QImage(QMessageBox*)>& look = {},
+                               const QWidget* openBefore = nullptr) {
     ShownBox box;
     WithModal(open, [&](QWidget* modal) {
         auto* shown = qobject_cast<QMessageBox*>(modal);
@@ -101,6 +105,6 @@ inline ShownBox ShowMessageBox(const std::function<void()>& open,
         for (QAbstractButton* b : shown->findChild<QDialogButtonBox*>()->buttons())
             box.buttons << b->text();
         box.cut = rfid::testing::cutTexts(*shown);
-    });
+    }, openBefore);
     return box;
 }

@@ -15,6 +15,9 @@
 #include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTextDocument>
+#include <QtCore/qtestsupport_core.h>
+
+#include <gtest/gtest.h>
 
 #include <optional>
 
@@ -175,6 +178,21 @@ bool saveScreenshot(const QImage& shot, const QString& fileName) {
     const QString folder = QStringLiteral(SCREENSHOT_DIR);
     QDir().mkpath(folder);
     return !shot.isNull() && shot.save(folder + "/" + fileName);
+}
+
+QImage settledPicture(const std::function<QImage()>& grab, int timeoutMs) {
+    QImage last = grab();
+    const bool settled = QTest::qWaitFor(
+        [&] {
+            QTest::qWait(100);
+            QImage now = grab();
+            const bool same = now == last;
+            last = std::move(now);
+            return same;
+        },
+        timeoutMs);
+    EXPECT_TRUE(settled) << "the window manager still draws after " << timeoutMs << " ms";
+    return last;
 }
 
 QStringList cutTexts(const QWidget& window) {

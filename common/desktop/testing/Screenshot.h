@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QWidget;
 
 namespace rfid::testing {
@@ -17,6 +19,11 @@ namespace rfid::testing {
 QImage saveScreenshot(QWidget& window, const QString& fileName);
 // Saves a picture taken otherwise (a part of the screen).
 bool saveScreenshot(const QImage& shot, const QString& fileName);
+
+// A part of the screen (what grab returns) once the window manager has
+// stopped drawing it: the same in two pictures a moment apart. A test fails
+// when it still changes after timeoutMs.
+QImage settledPicture(const std::function<QImage()>& grab, int timeoutMs);
 
 // What a person would find wrong with a shown window, one line per finding
 // naming the control; empty when there is nothing.

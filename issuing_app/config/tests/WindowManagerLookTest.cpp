@@ -59,22 +59,6 @@ bool contains(const QImage& image, const QImage& part) {
     return false;
 }
 
-// The title bar once the window manager has stopped drawing it: the same in
-// two pictures a moment apart.
-QImage settledTitleBar(const QWidget& window) {
-    QImage last = titleBarOf(window);
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            QTest::qWait(100);
-            const QImage now = titleBarOf(window);
-            const bool same = now == last;
-            last = now;
-            return same;
-        },
-        kWindowWaitMs));
-    return last;
-}
-
 // The title as the window manager draws it on a window wide enough for any
 // title: the part of the title bar that goes when the title is taken away.
 QImage wholeTitle(const QString& title) {
@@ -83,10 +67,10 @@ QImage wholeTitle(const QString& title) {
     wide.resize(900, 120);
     wide.show();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&wide, kWindowWaitMs));
-    const QImage withTitle = settledTitleBar(wide);
+    const QImage withTitle = rfid::testing::settledPicture([&] { return titleBarOf(wide); }, kWindowWaitMs);
     wide.setWindowTitle(QStringLiteral(" "));
     EXPECT_TRUE(QTest::qWaitFor([&] { return titleBarOf(wide) != withTitle; }, kWindowWaitMs));
-    const QImage without = settledTitleBar(wide);
+    const QImage without = rfid::testing::settledPicture([&] { return titleBarOf(wide); }, kWindowWaitMs);
     const QRect text = differenceOf(withTitle, without);
     return text.isEmpty() ? QImage() : withTitle.copy(text);
 }

@@ -4,11 +4,14 @@
 #include "ModalWindow.h"
 #include "RadioGroup.h"
 #include "UConfig.h"
+#include "Uusbdriver.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +65,32 @@ TEST_F(MainConfigButton, ClosingWithoutSavingShowsTheUnchangedSettings) {
     EXPECT_EQ(window.Cb_Tag_Kind->currentIndex(), 3);
     EXPECT_EQ(window.RG_Print_Out->ItemIndex(), 2);
     EXPECT_TRUE(harness.boxes().isEmpty());
+}
+
+// The printer core's box (the USB printer cannot be opened) belongs to the
+// configuration window the operator works in: it stays over that window
+// rather than lifting the main window over it.
+TEST_F(MainConfigButton, APrinterBoxBelongsToTheConfigurationWindow) {
+    const RealMessageBoxes real;
+    const QTemporaryDir noPrinters;
+    const ScopedEnv usbDevices(kUsbDeviceDirVariable, noPrinters.path());
+    window.show();
+    WithModal([&] { window.Btn_Config->click(); },
+              [&](QWidget* modal) {
+                  auto* config = qobject_cast<TFConfig*>(modal);
+                  ASSERT_NE(config, nullptr);
+                  const QWindow* owner = nullptr;
+                  const ShownBox box = ShowMessageBox([&] { config->Btn_RFID_Set->click(); },
+                                                      [&](QMessageBox* shown) {
+                                                          owner = shown->windowHandle()->transientParent();
+                                                          return QImage();
+                                                      },
+                                                      config);
+                  EXPECT_EQ(box.title, "RFID");
+                  ASSERT_NE(owner, nullptr);
+                  EXPECT_EQ(owner, config->windowHandle())
+                      << "the box belongs to " << owner->title().toStdString();
+              });
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 #include "ModalWindow.h"
 #include "MoneyEdit.h"
 #include "Screenshot.h"
+#include "UConfig.h"
 #include "UDBQuery.h"
+#include "Uusbdriver.h"
 
 #include <gtest/gtest.h>
 
@@ -14,15 +16,17 @@
 #include <QHeaderView>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
 namespace {
 
-// The window manager activates and draws in its own time, which on a busy
-// machine can be long; only a test that fails waits this out.
+// The window manager activates, raises and draws in its own time, which on a
+// busy machine can be long; only a test that fails waits this out.
 constexpr int kWindowWaitMs = 30000;
 
 // The part of the screen around area, the window manager's frames included.
@@ -33,15 +37,35 @@ QImage screenAround(const QRect& area) {
         .toImage();
 }
 
+QImage wholeScreen() {
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+}
+
+// What the window manager tells in a property (xprop's arguments).
+QString windowManagerSays(const QStringList& xpropArguments) {
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), xpropArguments);
+    EXPECT_TRUE(xprop.waitForFinished(kWindowWaitMs));
+    return QString::fromLatin1(xprop.readAllStandardOutput());
+}
+
 // What the window manager lets the operator do with window, as it tells it
 // (_NET_WM_ALLOWED_ACTIONS); empty until it has said.
 QString allowedActions(const QWidget& window) {
-    QProcess xprop;
-    xprop.start(QStringLiteral("xprop"),
-                {QStringLiteral("-id"), QString::number(window.winId()), QStringLiteral("_NET_WM_ALLOWED_ACTIONS")});
-    xprop.waitForFinished();
-    const QString said = QString::fromLatin1(xprop.readAllStandardOutput());
+    const QString said = windowManagerSays(
+        {QStringLiteral("-id"), QString::number(window.winId()), QStringLiteral("_NET_WM_ALLOWED_ACTIONS")});
     return said.contains(QLatin1String("ACTION_")) ? said : QString();
+}
+
+// The windows the window manager shows, from the bottom to the top, as it
+// tells them on the root window.
+QList<WId> stackingOrder() {
+    QList<WId> order;
+    static const QRegularExpression id(QStringLiteral("0x[0-9a-fA-F]+"));
+    const QString said = windowManagerSays({QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    for (const auto& match : id.globalMatch(said))
+        order << match.captured().toULongLong(nullptr, 16);
+    return order;
 }
 
 class MainWindowUnderWindowManager : public ::testing::Test {
@@ -56,6 +80,37 @@ protected:
     std::unique_ptr<MainWindowHarness> harness;
     TFMain* window = nullptr;
 };
+
+// A box of the printer core (the USB printer cannot be opened) while the
+// operator sets up the printer in the configuration window: the box comes up
+// over that window, and the main window stays behind it.
+TEST_F(MainWindowUnderWindowManager, APrinterBoxKeepsTheConfigurationWindowInFront) {
+    const RealMessageBoxes real;
+    const QTemporaryDir noPrinters;
+    const ScopedEnv usbDevices(kUsbDeviceDirVariable, noPrinters.path());
+    WithModal([&] { window->Btn_Config->click(); },
+              [&](QWidget* modal) {
+                  auto* config = qobject_cast<TFConfig*>(modal);
+                  ASSERT_NE(config, nullptr);
+                  ASSERT_TRUE(QTest::qWaitForWindowActive(config, kWindowWaitMs));
+                  ShowMessageBox([&] { config->Btn_RFID_Set->click(); },
+                                 [&](QMessageBox* box) {
+                                     EXPECT_TRUE(QTest::qWaitForWindowActive(box, kWindowWaitMs));
+                                     rfid::testing::saveScreenshot(
+                                         rfid::testing::settledPicture(wholeScreen, kWindowWaitMs),
+                                         "printer-box.png");
+                                     const QList<WId> order = stackingOrder();
+                                     const qsizetype mainAt = order.indexOf(window->winId());
+                                     const qsizetype configAt = order.indexOf(config->winId());
+                                     EXPECT_NE(mainAt, -1);
+                                     EXPECT_GT(configAt, mainAt) << "the main window came up over the "
+                                                                    "configuration window";
+                                     EXPECT_GT(order.indexOf(box->winId()), configAt);
+                                     return QImage();
+                                 },
+                                 config);
+              });
+}
 
 TEST_F(MainWindowUnderWindowManager, MaximisedThePurchaseDatePickersKeepTheirSize) {
     const QRect screen = window->screen()->availableGeometry();
