@@ -1,7 +1,10 @@
 #include "SpreadsheetDialogs.h"
 
 #include <QAbstractItemView>
+#include <QCompleter>
+#include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTreeView>
@@ -24,6 +27,31 @@ void fitDetailColumns(QFileDialog& dialog) {
     view->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
 }
 
+// The completer of the file name offers names only while its dialog is
+// shown. It lists a typed folder in the background and pops up once the
+// listing is there, which after an Enter that closed the dialog would be over
+// the main window, and stay there until the next click.
+class CompleterWhileShown final : public QObject {
+public:
+    CompleterWhileShown(QFileDialog& dialog, QLineEdit& nameEdit)
+        : QObject(&dialog), mNameEdit(nameEdit), mCompleter(nameEdit.completer()) {
+        dialog.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (mCompleter && event->type() == QEvent::Show)
+            mCompleter->setWidget(&mNameEdit);
+        else if (mCompleter && event->type() == QEvent::Hide)
+            mCompleter->setWidget(nullptr); // also hides its popup
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QLineEdit& mNameEdit;
+    QCompleter* mCompleter;
+};
+
 QFileDialog* DialogOf(QWidget* owner, const QString& name, QFileDialog::AcceptMode mode,
                       const QStringList& filters) {
     if (auto* existing = owner->findChild<QFileDialog*>(name, Qt::FindDirectChildrenOnly))
@@ -38,6 +66,8 @@ QFileDialog* DialogOf(QWidget* owner, const QString& name, QFileDialog::AcceptMo
         (mode == QFileDialog::AcceptOpen ? QFileDialog::ReadOnly : QFileDialog::DontConfirmOverwrite));
     dialog->setNameFilters(filters);
     fitDetailColumns(*dialog);
+    if (auto* nameEdit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        new CompleterWhileShown(*dialog, *nameEdit);
     return dialog;
 }
 
@@ -65,7 +95,11 @@ std::optional<SpreadsheetChoice> ChooseSpreadsheetToOpen(QWidget* owner) {
     const SpreadsheetKind kind = dialog->selectedNameFilter().startsWith(QLatin1String("CSV"))
                                      ? SpreadsheetKind::Csv
                                      : SpreadsheetKind::Workbook;
-    return SpreadsheetChoice{dialog->selectedFiles().first(), kind};
+    const QString path = dialog->selectedFiles().first();
+    // The next choice starts in the folder of this file, also when its path
+    // was typed while the dialog showed another folder.
+    dialog->setDirectory(QFileInfo(path).absolutePath());
+    return SpreadsheetChoice{path, kind};
 }
 
 QFileDialog* SaveDialogOf(QWidget* owner) {

@@ -19,6 +19,8 @@
 #include "WorkbookReader.h"
 #include "XlsxWriter.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QDate>
 #include <QFile>
 #include <QLineEdit>
@@ -238,6 +240,60 @@ TEST_F(MainSpreadsheet, TheOpenDialogReopensInItsFolderWithTheNameEmpty) {
     typeAndCancel(lookUp);
     EXPECT_EQ(shownOnOpening(load), QStringList({folderShown, ""}));
     EXPECT_TRUE(boxes().isEmpty()) << boxes().join("\n").toStdString();
+}
+
+// Types path into the file dialog's name field key by key, as an operator
+// does, and presses Enter where the keys go: to the name completer's list
+// when it is up, else to the field. Returns the field's completer.
+QCompleter* TypePathAndPressEnter(QFileDialog& dialog, const QString& path) {
+    dialog.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    auto* nameEdit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    nameEdit->setFocus();
+    QTest::keyClicks(nameEdit, path);
+    QWidget* popup = QApplication::activePopupWidget();
+    QTest::keyClick(popup ? popup : nameEdit, Qt::Key_Return);
+    return nameEdit->completer();
+}
+
+TEST_F(MainSpreadsheet, APathTypedIntoAFileDialogLeavesNoNameListOverTheWindow) {
+    QDir(files.path()).mkpath("chosen");
+    const QString path = FilePath("chosen/list.xlsx");
+    WriteXlsx(path, Table({gExcelHeaders, SampleResultRow("1", "000123", "2016-04-11 14:00:00")}),
+              IsResultTextCell);
+    const std::map<std::string, QPushButton*> buttons = {{"load", window->btn_Load}, {"save", window->Btn_Save}};
+    for (const auto& [name, button] : buttons) {
+        SCOPED_TRACE(name);
+        QCompleter* completer = nullptr;
+        WithModal([&] { button->click(); },
+                  [&](QWidget* w) { completer = TypePathAndPressEnter(*qobject_cast<QFileDialog*>(w), path); });
+        ASSERT_NE(completer, nullptr);
+        // The completer lists the typed folder in the background; once it
+        // offers the file, a list it would still show is up.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return completer->completionCount() > 0; }, 30000));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(completer->popup()->isVisible()) << "the name list stays over the main window";
+    }
+}
+
+TEST_F(MainSpreadsheet, TheOpenDialogReopensInTheFolderOfTheFileChosen) {
+    QDir(files.path()).mkpath("chosen");
+    const QString path = FilePath("chosen/list.xlsx");
+    WriteXlsx(path, Table({gExcelHeaders, SampleResultRow("1", "000123", "2016-04-11 14:00:00")}),
+              IsResultTextCell);
+    QString browsed;
+    WithModal([&] { window->btn_Load->click(); },
+              [&](QWidget* w) {
+                  auto* dialog = qobject_cast<QFileDialog*>(w);
+                  browsed = dialog->directory().absolutePath();
+                  TypePathAndPressEnter(*dialog, path);
+              });
+    ASSERT_NE(browsed, FilePath("chosen")) << "the dialog showed the chosen folder already";
+    ASSERT_EQ(grid().Cells(WorkGridCol::PurcSno, 1), "000123") << "the typed file was not loaded";
+    QString reopenedIn;
+    WithModal([&] { window->btn_Load->click(); },
+              [&](QWidget* w) { reopenedIn = qobject_cast<QFileDialog*>(w)->directory().absolutePath(); });
+    EXPECT_EQ(reopenedIn.toStdString(), FilePath("chosen").toStdString());
 }
 
 TEST_F(MainSpreadsheet, LookUpFillsFoundSerialsAndReportsMissingAndDisposedOnes) {
@@ -483,3 +539,4 @@ TEST_F(MainSpreadsheet, ToolButtonsOpenTheQueryAndProcedureWindowsModal) {
 }
 
 } // namespace
+
