@@ -75,12 +75,23 @@ fi
 mkdir -p "$run"
 
 printer_pid=""
+session_pid=""
 reason=""
+# Ends everything the demo started and exits with the status it ends with.
+# Every step runs even when the terminal is gone (a closed terminal fails
+# every line written to it).
 finish() {
   local status=$?
+  set +e
   trap - EXIT INT TERM HUP
   end_program RFID "$exe/PELKORA.exe"
   end_program DRANVEL "$exe/DRANVEL.Exe"
+  # The rest of the session (xvfb-run and its X server, the waits) is a
+  # process group of its own.
+  if [ -n "$session_pid" ] && running "$session_pid"; then
+    kill -TERM -- "-$session_pid" 2>/dev/null
+    wait "$session_pid" 2>/dev/null
+  fi
   if [ -n "$printer_pid" ] && running "$printer_pid"; then
     kill -TERM "$printer_pid" 2>/dev/null || true
     wait "$printer_pid" 2>/dev/null || true
@@ -187,14 +198,21 @@ rm -f "$outcome"
 say "starting $program"
 say "in the login window type the user ID admin (or kimrfid) and click \"로 그 인\"; the other fields come filled in from CONFIG.INI."
 say "Ctrl+C here ends the demo and everything it started."
+# The session runs in the background, in a process group of its own, and the
+# demo waits for it: bash runs a trap only once the command in front has
+# ended, and a wait ends at once on a signal, so SIGTERM, SIGHUP and Ctrl+C
+# end the demo at once, also while the login window is open. Its status says
+# nothing more than the outcome file.
+set -m
 if [ -n "${DISPLAY:-}" ]; then
-  run_program
+  run_program &
 else
   say "no X display: running under xvfb-run (a virtual screen nobody sees; set RFID_DEMO_SECONDS to list its windows)"
-  # Its status says nothing more than the outcome file; a Ctrl+C that ended it
-  # is this script's to report.
   xvfb-run -a -s "-screen 0 1280x1024x24" \
     bash -c "$(for v in exe program outcome; do printf '%s=%q; ' "$v" "${!v}"; done)
-             $(declare -f run_program lock_holder running say now); run_program" || true
+             $(declare -f run_program lock_holder running say now); run_program" &
 fi
+session_pid=$!
+set +m
+wait "$session_pid" || true
 reason="$(cat "$outcome" 2>/dev/null || echo "the login window ended")"

@@ -6,7 +6,12 @@
 #   1. Ctrl+C (SIGINT to the demo's process group) while the login window and
 #      a PELKORA in a session of its own run ends every program of the tree;
 #   2. a demo started while an earlier PELKORA runs refuses with its message,
-#      starts nothing and leaves that PELKORA alone.
+#      starts nothing and leaves that PELKORA alone;
+#   3. SIGTERM to the demo alone while the login window is open ends it and
+#      everything it started, with status 143;
+#   4. a closed terminal (its shell passes the hangup on to the demo, and
+#      nothing the demo writes reaches it any more) ends everything, with the
+#      hangup's status 129.
 # Waits are for events, bounded only against a hang.
 #
 # usage: demo_test.sh SOURCE_DIR BUILD_DIR
@@ -49,7 +54,11 @@ cleanup() {
   if [ -n "${demo:-}" ] && kill -0 -- "-$demo" 2>/dev/null; then
     kill -INT -- "-$demo" 2>/dev/null || true
     wait_until 60 group_gone || kill -KILL -- "-$demo" 2>/dev/null || true
+  elif [ -n "${demo:-}" ] && running "$demo"; then
+    kill -TERM "$demo" 2>/dev/null || true
+    wait_until 60 demo_ended || kill -KILL "$demo" 2>/dev/null || true
   fi
+  if [ -n "${terminal:-}" ]; then kill -KILL "$terminal" 2>/dev/null || true; fi
   for pid in $(tree_processes); do kill -KILL "$pid" 2>/dev/null || true; done
   PGPASSWORD="$RFID_DB_PASSWORD" psql -X -q -h "$RFID_DB_HOST" -p "$RFID_DB_PORT" -U "$RFID_DB_USER" -d postgres \
     -c "drop database if exists \"$RFID_DB_DEMO\" with (force)" >/dev/null 2>&1 || true
@@ -117,3 +126,66 @@ running "$earlier" || fail "the refusing demo ended the earlier PELKORA"
 [ "$(tree_processes)" = "$earlier" ] || fail "the refusing demo started something"
 ! lock_holder DRANVEL >/dev/null || fail "the refusing demo started the launcher"
 echo "ok: a demo refuses to start while an earlier PELKORA runs"
+
+# The earlier PELKORA goes, so that the next demos start.
+kill -TERM "$earlier"
+earlier_gone() { ! running "$earlier"; }
+wait_until 60 earlier_gone || fail "the earlier PELKORA did not end on SIGTERM"
+
+# The process group of the session in which the demo runs the login window.
+session_group() { ps -o pgid= -p "$(lock_holder DRANVEL)" | tr -d ' '; }
+session_gone() { ! kill -0 -- "-$session" 2>/dev/null; }
+
+# Checks that what ended the demo ($1) ended everything it started, that the
+# demo's status is $2 and, when $3 is given, that its output says so.
+check_ended_by() {
+  local left
+  wait_until 60 session_gone || fail "the login window's session still runs after $1"
+  left="$(tree_processes)"
+  [ -z "$left" ] || fail "left running after $1: $(for pid in $left; do readlink /proc/$pid/exe; done | xargs)"
+  [ "$status" -eq "$2" ] || fail "the demo's status after $1 is $status, not $2"
+  [ -z "${3:-}" ] || grep -q "the demo ended: $3" "$work/demo-$1.out" || fail "the demo does not say that $1 ended it"
+}
+
+# 3. SIGTERM to the demo alone while the login window is open.
+start_demo SIGTERM
+wait_until 240 launcher_up_or_demo_over || fail "the login window did not open"
+demo_ended && fail "the demo ended before the login window opened"
+session="$(session_group)"
+kill -TERM "$demo"
+wait_until 240 demo_ended || fail "the demo did not end on SIGTERM while the login window is open"
+wait "$demo" && status=0 || status=$?
+check_ended_by SIGTERM 143 SIGTERM
+echo "ok: SIGTERM at the login window ended the demo and everything it started (status $status)"
+
+# 4. The terminal closes. Its shell, which a script stands in for here, passes
+# the hangup on to the demo and tells its status; the pseudo-terminal that
+# script runs it in goes with script.
+cat >"$work/terminal-shell.sh" <<'EOF2'
+bash "$1" </dev/null &
+demo=$!
+echo "$demo" >"$2.pid"
+trap 'kill -HUP "$demo"' HUP
+while :; do
+  wait "$demo"
+  status=$?
+  kill -0 "$demo" 2>/dev/null || break
+done
+echo "$status" >"$2"
+EOF2
+script -qfc "exec bash '$work/terminal-shell.sh' '$source_dir/scripts/demo.sh' '$work/hangup.status'" /dev/null \
+  </dev/null >"$work/demo-hangup.out" 2>&1 &
+terminal=$!
+pid_told() { [ -s "$work/hangup.status.pid" ]; }
+wait_until 60 pid_told || fail "the terminal's shell did not start the demo"
+demo="$(cat "$work/hangup.status.pid")"
+wait_until 240 launcher_up_or_demo_over || fail "the login window did not open in the terminal"
+demo_ended && fail "the demo in the terminal ended before the login window opened"
+session="$(session_group)"
+kill -KILL "$terminal"
+wait "$terminal" 2>/dev/null || true
+status_told() { [ -s "$work/hangup.status" ]; }
+wait_until 240 status_told || fail "the demo did not end when its terminal closed"
+status="$(cat "$work/hangup.status")"
+check_ended_by hangup 129
+echo "ok: a closed terminal ended the demo and everything it started (status $status)"
