@@ -160,11 +160,13 @@ void Start(CPrintMgr& manager) {
     g_workers.push_back(manager.m_dwThreadId);
 }
 
-// The hand-over wait of the tests' managers: the prescribed 10 s would make
-// each late open cost that much, and time-outs never scale.
+// The hand-over wait of the managers of the tests of a late open: the
+// prescribed 10 s would make each late open cost that much, and time-outs
+// never scale. The other tests keep the 10 s, so that a worker that a busy
+// machine starves still completes their hand-overs.
 constexpr int kTestOpenWaitMs = 200;
 
-// A print manager with the tests' hand-over wait.
+// A print manager with the short hand-over wait.
 class TestPrintMgr : public CPrintMgr {
 public:
     TestPrintMgr() { m_nOpenWaitMs = kTestOpenWaitMs; }
@@ -199,7 +201,7 @@ protected:
 
 TEST_F(PrintMgrTest, ServedConnectionGathersRepliesAndIsClosedAndDeletedOnce) {
     const test::SysLogTail log;
-    TestPrintMgr manager;
+    CPrintMgr manager;
     Start(manager);
     auto* conn = new ScriptedConnect(Script().Reply("\x02"
                                                     "00123456789\x03"));
@@ -224,7 +226,7 @@ TEST_F(PrintMgrTest, ServedConnectionGathersRepliesAndIsClosedAndDeletedOnce) {
 
 TEST_F(PrintMgrTest, FailedOpenIsLoggedAndDeletedWithoutClose) {
     const test::SysLogTail log;
-    TestPrintMgr manager;
+    CPrintMgr manager;
     Start(manager);
     auto* conn = new ScriptedConnect(Script().OpenFails());
     EXPECT_EQ(manager.SetConnect(conn), 0);
@@ -242,7 +244,7 @@ TEST_F(PrintMgrTest, FailedOpenIsLoggedAndDeletedWithoutClose) {
 }
 
 TEST_F(PrintMgrTest, NullConnectionChangesNothing) {
-    TestPrintMgr manager;
+    CPrintMgr manager;
     Start(manager);
     auto* conn = new ScriptedConnect(Script());
     ASSERT_EQ(manager.SetConnect(conn), 1);
@@ -253,7 +255,7 @@ TEST_F(PrintMgrTest, NullConnectionChangesNothing) {
 }
 
 TEST_F(PrintMgrTest, SecondSetConnectClosesAndDeletesThePreviousFirst) {
-    TestPrintMgr manager;
+    CPrintMgr manager;
     Start(manager);
     auto* first = new ScriptedConnect(Script());
     ASSERT_EQ(manager.SetConnect(first), 1);
@@ -265,7 +267,7 @@ TEST_F(PrintMgrTest, SecondSetConnectClosesAndDeletesThePreviousFirst) {
 }
 
 TEST_F(PrintMgrTest, WriteNeedsDataAndAConnection) {
-    TestPrintMgr manager;
+    CPrintMgr manager;
     EXPECT_EQ(manager.Write("{WS|}", 5), 0);
     Start(manager);
     auto* conn = new ScriptedConnect(Script());
@@ -277,7 +279,7 @@ TEST_F(PrintMgrTest, WriteNeedsDataAndAConnection) {
 TEST_F(PrintMgrTest, CloseConnectWithoutConnectionAndStopThreadWithoutWorkerReturnAtOnce) {
     const test::SysLogTail log;
     {
-        TestPrintMgr manager;
+        CPrintMgr manager;
         EXPECT_EQ(manager.CloseConnect(), 1);
         manager.StopThread();
         manager.StopThread();
@@ -296,7 +298,7 @@ TEST_F(PrintMgrTest, WithoutWorkerSetConnectGivesZeroAfterItsWait) {
 }
 
 TEST_F(PrintMgrTest, SecondStartLeavesTheRunningWorkerInPlace) {
-    TestPrintMgr manager;
+    CPrintMgr manager;
     Start(manager);
     const HANDLE thread = manager.m_hThread;
     const DWORD id = manager.m_dwThreadId;
@@ -320,7 +322,7 @@ TEST_F(PrintMgrTest, SecondStartLeavesTheRunningWorkerInPlace) {
 }
 
 TEST_F(PrintMgrTest, UsbConnectionIsServedWithoutReads) {
-    TestPrintMgr manager;
+    CPrintMgr manager;
     Start(manager);
     auto* conn = new ScriptedConnect(Script().Kind(kConnKindUsb));
     ASSERT_EQ(manager.SetConnect(conn), 1);
@@ -330,7 +332,7 @@ TEST_F(PrintMgrTest, UsbConnectionIsServedWithoutReads) {
 }
 
 TEST_F(PrintMgrTest, CloseDuringABlockingReadEndsItBeforeDeleting) {
-    TestPrintMgr manager;
+    CPrintMgr manager;
     Start(manager);
     auto* conn = new ScriptedConnect(Script().ReadBlocksUntilClose().Kind(kConnKindSerial));
     ASSERT_EQ(manager.SetConnect(conn), 1);
@@ -339,7 +341,7 @@ TEST_F(PrintMgrTest, CloseDuringABlockingReadEndsItBeforeDeleting) {
 }
 
 TEST_F(PrintMgrTest, ReadOutlastingTheCloseWaitIsLeftToTheWorkerToDelete) {
-    TestPrintMgr manager;
+    CPrintMgr manager;
     Start(manager);
     // The close waits the connection's time-out, 1 s, for the read.
     auto* conn = new ScriptedConnect(Script().ReadIgnoresClose(1000 + 200));
@@ -389,13 +391,14 @@ TEST_F(PrintMgrTest, LateOutcomeOfAnEarlierOpenDoesNotDecideTheNextHandOver) {
     // open only after that failure, so a short delay keeps the two apart and
     // leaves most of the wait to a busy machine.
     auto* next = new ScriptedConnect(Script().OpenDelay(wait / 10));
+    manager.m_nOpenWaitMs = CPrintMgr::kOpenWaitMs;
     EXPECT_EQ(manager.SetConnect(next), 1);
     EXPECT_EQ(next->m_nConnected, 1);
 }
 
 TEST_F(PrintMgrTest, ReadFillingTheWholeBufferIsLoggedWithoutReadingPastIt) {
     const test::SysLogTail log;
-    TestPrintMgr manager;
+    CPrintMgr manager;
     Start(manager);
     auto* conn = new ScriptedConnect(Script().Reply(std::string(CPrinterConnect::kRecvBufSize, 'R')));
     ASSERT_EQ(manager.SetConnect(conn), 1);
@@ -416,7 +419,7 @@ TEST_F(PrintMgrTest, DestroyingAServingManagerClosesAndStopsEverything) {
     const test::SysLogTail log;
     ScriptedConnect* conn = nullptr;
     {
-        TestPrintMgr manager;
+        CPrintMgr manager;
         Start(manager);
         conn = new ScriptedConnect(Script().ReadBlocksUntilClose());
         ASSERT_EQ(manager.SetConnect(conn), 1);
