@@ -135,6 +135,17 @@ void LogFailureBatch::report() {
     coreUi().showMessage(text.join(u'\n'));
 }
 
+void tellingLostLogLines(const std::function<void(LogFailureBatch&)>& work) {
+    LogFailureBatch lost;
+    try {
+        work(lost);
+    } catch (...) {
+        lost.report();
+        throw;
+    }
+    lost.report();
+}
+
 void setLogClock(LogClock clock) {
     logClock() = std::move(clock);
 }

@@ -37,6 +37,11 @@ private:
     LogFailureBatch* mOuter;
 };
 
+// Runs work with the log lines it cannot write told in one box at its end,
+// also when it ends on an exception (before that exception's own box): a
+// run over many rows writes lines for each, all lost the same way.
+void tellingLostLogLines(const std::function<void(LogFailureBatch&)>& work);
+
 // Where the log writer reads the local date and time. The file name and the
 // line's time stamp are two separate readings, as they are on the clock.
 using LogClock = std::function<QDateTime()>;

@@ -501,19 +501,6 @@ QString unregisteredTagsLine(int count, const QStringList& unloggedTagIds) {
 
 namespace {
 
-// Runs run with the log lines that could not be written told in one box,
-// also when the run ends on an exception (before the exception's own box).
-template <typename Run> void tellingLostLogLines(const Run& run) {
-    LogFailureBatch lost;
-    try {
-        run(lost);
-    } catch (...) {
-        lost.report();
-        throw;
-    }
-    lost.report();
-}
-
 // The tag deletion over the ticked rows.
 void deleteTickedTags(RunHost& host) {
     TStringGrid& grid = host.workGrid();

@@ -6,6 +6,7 @@
 #include "AppDialogs.h"
 #include "ExcelLookup.h"
 #include "GridSpreadsheet.h"
+#include "LogWriter.h"
 #include "ProgressBar.h"
 #include "SpreadsheetDialogs.h"
 #include "UCommon.h"
@@ -57,47 +58,51 @@ void TFMain::proExcelLoad() {
     const auto choice = ChooseSpreadsheetToOpen(this);
     if (!choice)
         return;
-    LoadSheetIntoGrid(*SG_Load, ReadSpreadsheet(choice->path, choice->kind), 1, 1);
-    Progress_List->SetMax(SG_Load->RowCount());
+    // Each serial's statement is logged: a log that cannot be written is told
+    // once for the whole list, not in a box per row.
+    tellingLostLogLines([&](LogFailureBatch&) {
+        LoadSheetIntoGrid(*SG_Load, ReadSpreadsheet(choice->path, choice->kind), 1, 1);
+        Progress_List->SetMax(SG_Load->RowCount());
 
-    // The rows that go are dropped before the one that stays is cleared.
-    SG_List->SetRowCount(2);
-    SG_List->ClearDataCells(WorkGridCol::Check);
-    m_unregisteredTagIds.forgetTestRows();
-    TADQuery& q = DM->AD_Qry;
-    RegisterRowWriter writer;
-    RegisterRecord record;
-    int k = 0;
-    for (int r = 1; r < SG_Load->RowCount(); ++r) {
-        Progress_List->SetPosition(r);
-        const QString v = SG_Load->Cells(WorkGridCol::PurcSno, r);
-        if (v.isEmpty())
-            continue;
+        // The rows that go are dropped before the one that stays is cleared.
+        SG_List->SetRowCount(2);
+        SG_List->ClearDataCells(WorkGridCol::Check);
+        m_unregisteredTagIds.forgetTestRows();
+        TADQuery& q = DM->AD_Qry;
+        RegisterRowWriter writer;
+        RegisterRecord record;
+        int k = 0;
+        for (int r = 1; r < SG_Load->RowCount(); ++r) {
+            Progress_List->SetPosition(r);
+            const QString v = SG_Load->Cells(WorkGridCol::PurcSno, r);
+            if (v.isEmpty())
+                continue;
+            q.Close();
+            q.SQL.Clear();
+            q.SQL.Add(SerialLookupStatement(v));
+            procLog_Write(QStringLiteral("TFMain.proExcelLoad[") + q.SQL.Text() + QStringLiteral("]"));
+            // A closed query reads as empty: such a serial is reported missing.
+            if (SerialKeyCanExist(v))
+                q.Open();
+            if (q.Eof()) {
+                rfid::ui::ShowMessage(MissingSerialMessage(v), this);
+                continue;
+            }
+            const QString disposal = DisposalMessage(q.FieldByName(QStringLiteral("chg_code")).AsString(), v);
+            if (!disposal.isEmpty()) {
+                rfid::ui::ShowMessage(disposal, this);
+                continue;
+            }
+            if (++k > 1)
+                SG_List->AddRow();
+            RegisterFields(q).read(q, record);
+            writer.put(*SG_List, k, record);
+        }
+        showNewList();
+        Ed_Total->setText(QString::number(k));
         q.Close();
-        q.SQL.Clear();
-        q.SQL.Add(SerialLookupStatement(v));
-        procLog_Write(QStringLiteral("TFMain.proExcelLoad[") + q.SQL.Text() + QStringLiteral("]"));
-        // A closed query reads as empty: such a serial is reported missing.
-        if (SerialKeyCanExist(v))
-            q.Open();
-        if (q.Eof()) {
-            rfid::ui::ShowMessage(MissingSerialMessage(v), this);
-            continue;
-        }
-        const QString disposal = DisposalMessage(q.FieldByName(QStringLiteral("chg_code")).AsString(), v);
-        if (!disposal.isEmpty()) {
-            rfid::ui::ShowMessage(disposal, this);
-            continue;
-        }
-        if (++k > 1)
-            SG_List->AddRow();
-        RegisterFields(q).read(q, record);
-        writer.put(*SG_List, k, record);
-    }
-    showNewList();
-    Ed_Total->setText(QString::number(k));
-    q.Close();
-    Progress_List->SetPosition(Progress_List->Max());
+        Progress_List->SetPosition(Progress_List->Max());
+    });
 }
 
 void TFMain::Btn_SaveClick() {

@@ -22,6 +22,7 @@
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -327,6 +328,28 @@ TEST_F(MainSpreadsheet, LookUpFillsFoundSerialsAndReportsMissingAndDisposedOnes)
     EXPECT_EQ(log.count("TFMain.proExcelLoad["), 5);
     EXPECT_TRUE(log.contains("TFMain.proExcelLoad[" + kSerialLookupHead + "'201503120001'\r\n]\r\n"));
     EXPECT_FALSE(DM->AD_Qry.Active());
+}
+
+TEST_F(MainSpreadsheet, WithTheLogUnwritableALookUpTellsItsLostLinesInOneBox) {
+    // A folder takes the log's name, today's and (should the look-up pass midnight) tomorrow's.
+    for (const QDate& day : {QDate::currentDate(), QDate::currentDate().addDays(1)}) {
+        QFile::remove(harness->logPath(day));
+        ASSERT_TRUE(QDir().mkpath(harness->logPath(day)));
+    }
+    // Each serial's statement is logged: one lost line per row.
+    QByteArray csv = "순번,,TAG ID,구입일련번호\n";
+    for (int row = 1; row <= 12; ++row)
+        csv += QByteArray::number(row) + ",,,9999999999" + QByteArray::number(row).rightJustified(2, '0') + "\n";
+    csv += "13,,,201503120001\n";
+    LookUp(kCsvFiles, WriteFile("serials.csv", csv));
+
+    const QStringList b = boxes();
+    ASSERT_EQ(b.size(), 12 + 1) << b.join("\n").toStdString();
+    for (int row = 1; row <= 12; ++row)
+        EXPECT_TRUE(b[row - 1].endsWith("] 가 존재하지 않습니다.")) << b[row - 1].toStdString();
+    EXPECT_TRUE(b[12].contains("같은 이름의 폴더가 있습니다.\\n다음 13줄은 로그에 기록되지 않았습니다:"))
+        << b[12].toStdString();
+    EXPECT_EQ(Column(WorkGridCol::PurcSno), QStringList({"201503120001"}));
 }
 
 TEST_F(MainSpreadsheet, ANulInsideALookUpCellIsAMissingSerialAndTheLookUpGoesOn) {
