@@ -92,9 +92,11 @@ QString MainWindowHarness::lastLogged(const QString& prefix) const {
 }
 
 void MainWindowHarness::dropDatabaseConnection() {
-    // Every connection to the test database but this harness's own is the window's.
-    const QString others =
-        QStringLiteral("from pg_stat_activity where datname = current_database() and pid <> pg_backend_pid()");
+    // Every client connection to the test database but this harness's own is
+    // the window's. The server's autovacuum workers visit the database too, at
+    // times of their own; they are no client, and this role may not end them.
+    const QString others = QStringLiteral("from pg_stat_activity where datname = current_database() and "
+                                          "backend_type = 'client backend' and pid <> pg_backend_pid()");
     mDb.Rows(QStringLiteral("select pg_terminate_backend(pid) ") + others);
     // The server ends a terminated backend within milliseconds, load or not.
     for (int wait = 0; wait < 1000 && mDb.Scalar(QStringLiteral("select count(*) ") + others) != "0"; ++wait)

@@ -49,10 +49,12 @@ bool connected(const QProcess& process, const TestDatabase& db) {
     return rfid::testing::HoldsConnectionToPort(process.processId(), db.Server().port.toUShort());
 }
 
+// The clients connected to the database (the server's autovacuum workers
+// visit it as well), this test's own connection left out.
 int connectionsOf(TestDatabase& db) {
     return db
         .Scalar("select count(*) from pg_stat_activity where datname = '" + db.Name() +
-                "' and pid <> pg_backend_pid()")
+                "' and backend_type = 'client backend' and pid <> pg_backend_pid()")
         .toInt();
 }
 
