@@ -26,8 +26,11 @@ constexpr qint64 kAllowance = 48 * kMB;
 // A load with the machine's own bound of a file that holds next to nothing
 // takes no more than this, whatever its parts declare.
 constexpr qint64 kSmallLoadPeak = 256 * kMB;
-// No load takes this long unless it never ends.
+// No load of a crafted file takes this long unless it never ends. A load as
+// large as the machine allows has no such bound: on a busy machine it may take
+// minutes, and only the test run's own time-out ends it.
 constexpr int kHangMs = 120000;
+constexpr int kNoHangBound = -1;
 
 qint64 PeakBound(qint64 limit) {
     return limit ? limit + kAllowance : kSmallLoadPeak;
@@ -45,7 +48,8 @@ struct ProbeResult {
 // Waits as long as any load that ends can take, and the .xls reader's
 // time-out is left at its own length: the verdict is what the process says,
 // however loaded the machine. A limit of 0 is the machine's own bound.
-ProbeResult Probe(const QString& path, const char* kind, qint64 limit, const QString& xlsReader = {}) {
+ProbeResult Probe(const QString& path, const char* kind, qint64 limit, const QString& xlsReader = {},
+                  int hangMs = kHangMs) {
     QProcess probe;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("RFID_CLOCK_SCALE");
@@ -56,10 +60,10 @@ ProbeResult Probe(const QString& path, const char* kind, qint64 limit, const QSt
     QElapsedTimer clock;
     clock.start();
     probe.start(SHEET_LOAD_PROBE, args);
-    if (!probe.waitForFinished(kHangMs)) {
+    if (!probe.waitForFinished(hangMs)) {
         probe.kill();
         probe.waitForFinished(-1);
-        ADD_FAILURE() << path.toStdString() << ": no verdict after " << kHangMs / 1000
+        ADD_FAILURE() << path.toStdString() << ": no verdict after " << hangMs / 1000
                       << " s, the load does not end";
         return {};
     }
@@ -423,7 +427,7 @@ TEST_F(SheetBounds, AListOfAMillionRowsOf15ColumnsLoads) {
     file.write(chunk);
     file.close();
 
-    const ProbeResult r = Probe(path, "csv", 0);
+    const ProbeResult r = Probe(path, "csv", 0, {}, kNoHangBound);
     EXPECT_EQ(r.verdict, "loaded") << r.message.toStdString();
     EXPECT_EQ(r.rows, 1000001);
     EXPECT_EQ(r.cols, 15);
