@@ -49,6 +49,20 @@ void BM_IssueRun(benchmark::State& state) {
 }
 BENCHMARK(BM_IssueRun)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
+// The register look-up a real issue makes before it keeps a row's serial, and
+// a re-issue or deletion before it withdraws a TAG ID: one per row.
+void BM_RegisteredTagLookup(benchmark::State& state) {
+    TFMain& w = gHarness->window();
+    int n = 0;
+    for (auto _ : state) {
+        const QString purcSno = QStringLiteral("2021") + QString::number(n++ % kTags + 1).rightJustified(8, u'0');
+        benchmark::DoNotOptimize(w.registeredTagIds(purcSno));
+    }
+    state.counters["ms_per_lookup"] =
+        benchmark::Counter(double(state.iterations()) / 1e3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_RegisteredTagLookup)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char** argv) {

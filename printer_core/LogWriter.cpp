@@ -116,22 +116,24 @@ LogFailureBatch::~LogFailureBatch() {
 void LogFailureBatch::keep(const QString& cause, const QString& line) {
     if (!mCauses.contains(cause))
         mCauses.append(cause);
-    mLines.append(line);
+    if (mLines.size() < kShownLines)
+        mLines.append(line);
+    ++mLost;
 }
 
 void LogFailureBatch::report() {
     const QStringList lines = std::exchange(mLines, {});
     const QStringList causes = std::exchange(mCauses, {});
-    if (lines.isEmpty())
+    const qsizetype lost = std::exchange(mLost, 0);
+    if (lost == 0)
         return;
     // The first lines say what was going on when the log failed.
-    constexpr qsizetype kShownLines = 10;
     QStringList text = causes;
-    text << QStringLiteral("다음 %1줄은 로그에 기록되지 않았습니다:").arg(lines.size());
-    for (qsizetype i = 0; i < lines.size() && i < kShownLines; ++i)
-        text << shownLine(lines[i]);
-    if (lines.size() > kShownLines)
-        text << QStringLiteral("… 외 %1줄").arg(lines.size() - kShownLines);
+    text << QStringLiteral("다음 %1줄은 로그에 기록되지 않았습니다:").arg(lost);
+    for (const QString& line : lines)
+        text << shownLine(line);
+    if (lost > lines.size())
+        text << QStringLiteral("… 외 %1줄").arg(lost - lines.size());
     coreUi().showMessage(text.join(u'\n'));
 }
 

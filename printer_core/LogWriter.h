@@ -28,12 +28,17 @@ public:
     // Starts the batch afresh.
     void report();
 
-    // The log writer's: keeps a line lost for cause (told once).
+    // The log writer's: keeps a line lost for cause (told once). Only the
+    // lines the box shows are held; the rest are counted.
     void keep(const QString& cause, const QString& line);
 
 private:
+    // The lost lines the box names; it counts the others.
+    static constexpr qsizetype kShownLines = 10;
+
     QStringList mCauses;
     QStringList mLines;
+    qsizetype mLost = 0;
     LogFailureBatch* mOuter;
 };
 

@@ -79,9 +79,9 @@ private:
 // log, so that the operator can find it, and counted for the run's message.
 // Those left shown in their rows are remembered across runs until one
 // registers them, so that no removal names them.
-class UnregisteredTags {
+class UnregisteredPrintReport {
 public:
-    explicit UnregisteredTags(UnregisteredTagIds& known) : mKnown(known) {}
+    explicit UnregisteredPrintReport(KnownUnregisteredTagIds& known) : mKnown(known) {}
     void note(const QString& purcSno, const QString& tagId, bool stillShown) {
         ++mCount;
         const QString printed = gTagHeader + tagId;
@@ -92,13 +92,13 @@ public:
         if (stillShown)
             mKnown.addPrinted(tagId);
     }
-    UnregisteredTagIds& known() { return mKnown; }
+    KnownUnregisteredTagIds& known() { return mKnown; }
     int count() const { return mCount; }
     // The line of the run's message; empty when every printed tag was registered.
     QString messageLine() const { return mCount > 0 ? unregisteredTagsLine(mCount, mUnlogged) : QString(); }
 
 private:
-    UnregisteredTagIds& mKnown;
+    KnownUnregisteredTagIds& mKnown;
     int mCount = 0;
     QStringList mUnlogged;
 };
@@ -122,7 +122,7 @@ private:
 //   A re-issue of that row withdraws nothing, as the register never held it.
 class RowGuard {
 public:
-    RowGuard(TStringGrid& grid, int row, RunKind kind, UnregisteredTags& unregistered)
+    RowGuard(TStringGrid& grid, int row, RunKind kind, UnregisteredPrintReport& unregistered)
         : mGrid(grid), mRow(row), mKind(kind), mUnregistered(unregistered), mTagId(grid.Cells(TagId, row)),
           mIssued(grid.Cells(Issued, row)), mShowsTestTag(unregistered.known().isTest(row, mTagId)),
           mShowsRegisteredTag(!Trim(mTagId).isEmpty() && !unregistered.known().isUnregistered(row, mTagId)),
@@ -136,6 +136,13 @@ public:
     }
     RowGuard(const RowGuard&) = delete;
     RowGuard& operator=(const RowGuard&) = delete;
+
+    // The register does not hold the row's TAG ID for its item: nothing of
+    // it is to be withdrawn or shown again.
+    void notHeldByRegister() {
+        mShowsRegisteredTag = false;
+        mOldTagHeld = false;
+    }
 
     // Right before the job is sent, with the row's TAG ID as the job carries it.
     void sending() {
@@ -201,7 +208,7 @@ private:
     TStringGrid& mGrid;
     int mRow;
     RunKind mKind;
-    UnregisteredTags& mUnregistered;
+    UnregisteredPrintReport& mUnregistered;
     QString mTagId;
     QString mIssued;
     bool mShowsTestTag;
@@ -212,6 +219,20 @@ private:
     bool mRegistered = false;
     bool mSettled = false;
 };
+
+// The TAG IDs the register holds for the item of row; a shown TAG ID that
+// is not one of them is logged, as no removal names it.
+QStringList heldForRow(RunHost& host, int row, const QString& shownTagId) {
+    const QString purcSno = host.workGrid().Cells(PurcSno, row);
+    const QStringList held = host.registeredTagIds(purcSno);
+    if (!held.contains(shownTagId))
+        procLog_Write(tagNotHeldLogLine(QStringLiteral("삭제 요청 안 함"), purcSno, shownTagId));
+    return held;
+}
+
+bool registerHolds(RunHost& host, int row, const QString& shownTagId) {
+    return heldForRow(host, row, shownTagId).contains(shownTagId);
+}
 
 void logTiming(const char* prefix, const QDateTime& since) {
     procLog_Write(QString::fromUtf8(prefix) + GetTime(since.msecsTo(QDateTime::currentDateTime())) + "]");
@@ -296,7 +317,7 @@ private:
     LogFailureBatch& mLostLogLines;
     bool mFirstTag = true;
     int mLastStatus = 0;
-    UnregisteredTags mUnregistered{mHost.unregisteredTagIds()};
+    UnregisteredPrintReport mUnregistered{mHost.knownUnregistered()};
 };
 
 void IssueRun::run() {
@@ -405,8 +426,12 @@ IssueRun::RowResult IssueRun::reissueRow(int row) {
     QString oldPurcSno;
     if (!Trim(guard.tagId()).isEmpty()) {
         if (guard.showsRegisteredTag()) {
-            oldTagId = gTagHeader + guard.tagId();
-            oldPurcSno = mGrid.Cells(PurcSno, row);
+            if (registerHolds(mHost, row, guard.tagId())) {
+                oldTagId = gTagHeader + guard.tagId();
+                oldPurcSno = mGrid.Cells(PurcSno, row);
+            } else {
+                guard.notHeldByRegister();
+            }
         }
         clearTag(row, true);
     }
@@ -488,6 +513,11 @@ QString runFinalMessage(const RunProfile& profile, int requested, int done, int 
     return text;
 }
 
+QString tagNotHeldLogLine(const QString& action, const QString& purcSno, const QString& tagId) {
+    return action + QStringLiteral(" - [") + purcSno + QStringLiteral("] TAGID:") + gTagHeader + tagId +
+           QStringLiteral(" : 서버에 이 물품의 태그로 등록되어 있지 않습니다.");
+}
+
 QString unregisteredTagsLine(int count, const QStringList& unloggedTagIds) {
     QString where = QStringLiteral("태그 ID는 로그 파일에 있습니다");
     if (!unloggedTagIds.isEmpty()) {
@@ -501,6 +531,36 @@ QString unregisteredTagsLine(int count, const QStringList& unloggedTagIds) {
 
 namespace {
 
+void markDeleted(TStringGrid& grid, int row) {
+    grid.SetCells(TagId, row, QString());
+    grid.SetCells(Issued, row, QString());
+    grid.SetCells(Processed, row, kMark);
+    grid.SetChecked(row, false);
+}
+
+// Withdraws the TAG ID that row shows, when the register holds it for the
+// row's item. One that a run printed but could not register, or that a test
+// issue wrote, or that the register holds for no item or another one, has
+// nothing to withdraw: the row shows what the register holds for its item
+// instead, and stays ticked when that is a TAG ID, for the next deletion.
+void deleteRowTag(RunHost& host, int row, const QString& tagId) {
+    TStringGrid& grid = host.workGrid();
+    if (host.knownUnregistered().forget(row, tagId)) {
+        markDeleted(grid, row);
+        return;
+    }
+    const QStringList held = heldForRow(host, row, tagId);
+    if (held.contains(tagId)) {
+        if (host.funSP_TagRemove(row, QStringLiteral("DELETE")))
+            markDeleted(grid, row);
+    } else if (held.isEmpty()) {
+        markDeleted(grid, row);
+    } else {
+        grid.SetCells(TagId, row, held.first());
+        grid.SetCells(Issued, row, kMark);
+    }
+}
+
 // The tag deletion over the ticked rows.
 void deleteTickedTags(RunHost& host) {
     TStringGrid& grid = host.workGrid();
@@ -513,21 +573,13 @@ void deleteTickedTags(RunHost& host) {
     host.setProgressPosition(0);
     gRfidErrCnt = 0;
     gIssueOkCnt = 0;
-    UnregisteredTagIds& unregistered = host.unregisteredTagIds();
     const int rowCount = grid.RowCount();
     for (int row = 1; row < rowCount; ++row) {
         if (!grid.IsChecked(row))
             continue;
-        // A TAG ID that a run printed but could not register, or that a test
-        // issue wrote, has nothing to withdraw: its row only stops showing it.
         const QString tagId = grid.Cells(TagId, row);
-        if (!Trim(tagId).isEmpty() &&
-            (unregistered.forget(row, tagId) || host.funSP_TagRemove(row, QStringLiteral("DELETE")))) {
-            grid.SetCells(TagId, row, QString());
-            grid.SetCells(Issued, row, QString());
-            grid.SetCells(Processed, row, kMark);
-            grid.SetChecked(row, false);
-        }
+        if (!Trim(tagId).isEmpty())
+            deleteRowTag(host, row, tagId);
         host.setProgressPosition(host.progressPosition() + 1);
         host.setCurrentRow(row);
     }

@@ -3,7 +3,7 @@
 // ordinary operations or on its multi-record (Ex) twins. One engine walks the
 // ticked rows; a small table says what differs between the six runs.
 #include "Errors.h"
-#include "UnregisteredTagIds.h"
+#include "KnownUnregisteredTagIds.h"
 
 #include <QString>
 #include <QStringList>
@@ -62,6 +62,11 @@ public:
     // there is still none.
     virtual bool organCodeReady() = 0;
     virtual QString organCode() const = 0;
+    // The TAG IDs (without the tag header) that the register holds for the
+    // item of purchase serial purcSno. A removal names only one of them: a
+    // loaded list may show a TAG ID that the register has since given
+    // another item, or a test tag's.
+    virtual QStringList registeredTagIds(const QString& purcSno) = 0;
     // Whether the stored procedures have a schema owner to be called under.
     virtual bool procedureOwnerSet() const = 0;
     // Set for the whole length of a run: new runs and grid changes are
@@ -74,7 +79,7 @@ public:
     // that same ID), and those its test issues wrote. The runs keep them from
     // one run to the next; no removal names such an ID, and a real issue
     // draws a new serial for a row that shows a test TAG ID.
-    virtual UnregisteredTagIds& unregisteredTagIds() = 0;
+    virtual KnownUnregisteredTagIds& knownUnregistered() = 0;
 };
 
 // Test issues print at most this many rows.
@@ -88,13 +93,19 @@ constexpr int TEST_ISSUE_LIMIT = 10;
 // The log lines a run cannot write are told in one box at its end.
 void runTagIssue(RunHost& host, RunKind kind, bool ex);
 
-// The tag deletion over the ticked rows, reason "DELETE". A row showing a TAG
-// ID that unregisteredTagIds() knows is cleared without a removal call.
+// The tag deletion over the ticked rows, reason "DELETE". A row whose TAG ID
+// the register does not hold for its item (knownUnregistered() knows some
+// such without asking) makes no removal call: the row then shows what the
+// register holds for the item, and stays ticked when that is another TAG ID.
 void runTagDelete(RunHost& host);
 
 // The final message of a run.
 QString runFinalMessage(const RunProfile& profile, int requested, int done, int rfidErrors,
                         bool lastCheckReady);
+
+// The log line of a TAG ID that a row shows but the register does not hold
+// for the row's item, saying what was done instead (action).
+QString tagNotHeldLogLine(const QString& action, const QString& purcSno, const QString& tagId);
 
 // The line a run's message gets when count printed tags were not registered:
 // where their TAG IDs are, naming those that the daily log could not take.

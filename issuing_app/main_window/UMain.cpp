@@ -593,7 +593,7 @@ void TFMain::fillGridFromQuery() {
     // The grid shows the register from here on: what the runs knew of TAG IDs
     // the register does not hold (printed and left unregistered, or written
     // by a test issue) gives way to it.
-    m_unregisteredTagIds.clear();
+    m_knownUnregistered.clear();
     RegisterRowWriter writer;
     RegisterRecord r;
     for (int k = 1; !q.Eof(); q.Next(), ++k) {

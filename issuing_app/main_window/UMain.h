@@ -5,10 +5,11 @@
 // that start the runs and open the other windows. It is also the printer
 // core's way to the user (CoreUi).
 #include "CoreUi.h"
-#include "UnregisteredTagIds.h"
+#include "KnownUnregisteredTagIds.h"
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -140,6 +141,9 @@ public:
     bool organCodeReady();
     // The next serial from the database sequence, 12 digits.
     QString funGet_SeqNo();
+    // The TAG IDs (without the tag header) that the register holds for the
+    // item of purchase serial purcSno; raises EDatabaseError.
+    QStringList registeredTagIds(const QString& purcSno);
     // Reports the tag of grid row iRow as issued; False when the database
     // refused the call.
     bool funSP_TagPrint(int iRow);
@@ -153,8 +157,9 @@ public:
     // waits for the run's end.
     void SetRunInProgress(bool running);
     bool RunInProgress() const { return m_runInProgress; }
-    // TAG IDs the grid shows that the register does not hold (TagRuns.h).
-    UnregisteredTagIds& UnregisteredTags() { return m_unregisteredTagIds; }
+    // What this window knows of the TAG IDs its grid shows that the register
+    // does not hold (KnownUnregisteredTagIds.h).
+    KnownUnregisteredTagIds& KnownUnregistered() { return m_knownUnregistered; }
 
     // --- CoreUi ---------------------------------------------------------------------
     void showMessage(const QString& text) override;
@@ -169,6 +174,10 @@ private:
     // The removal report; logProcName adds the re-issue's "StoredProcName" line.
     bool funSP_TagRemoveId(const QString& tagIdWithHeader, const QString& purcSno, const QString& reason,
                            bool logProcName);
+    // Whether a real issue of row iRow keeps the serial its TAG ID shows: the
+    // register holds a TAG ID with that serial for the row's item, or a run of
+    // this window printed that TAG ID and could not register it. Logs why not.
+    bool keepsRegisteredSerial(int iRow, const QString& serial);
     void createControls();
     QWidget* createTopPanel();
     QWidget* createGridPanel();
@@ -179,7 +188,7 @@ private:
     void fillGridFromQuery();
 
     bool m_runInProgress = false;
-    UnregisteredTagIds m_unregisteredTagIds;
+    KnownUnregisteredTagIds m_knownUnregistered;
     bool m_closeAfterRun = false;
 };
 

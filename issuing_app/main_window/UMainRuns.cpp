@@ -21,6 +21,8 @@
 #include <QComboBox>
 #include <QList>
 #include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <utility>
 
@@ -62,10 +64,11 @@ public:
     void checkTagForm() const override { mW.checkTagForm(); }
     bool organCodeReady() override { return mW.organCodeReady(); }
     QString organCode() const override { return gOrganCode; }
+    QStringList registeredTagIds(const QString& purcSno) override { return mW.registeredTagIds(purcSno); }
     bool procedureOwnerSet() const override { return !Trim(gIni->FConnectInfo.DB_OWNER).isEmpty(); }
     bool runInProgress() const override { return mW.RunInProgress(); }
     void setRunInProgress(bool running) override { mW.SetRunInProgress(running); }
-    UnregisteredTagIds& unregisteredTagIds() override { return mW.UnregisteredTags(); }
+    KnownUnregisteredTagIds& knownUnregistered() override { return mW.KnownUnregistered(); }
 
 private:
     TFMain& mW;
@@ -156,7 +159,9 @@ QString TFMain::procMake_PrintCmd(int iMode, int iRow, bool bSetup) {
     requirePrintableRow(*SG_List, iRow, layout);
     const int recordForm = gIni->FConfigInfo.Tag_Form & 0xFF;
 
-    const SerialChoice choice = chooseSerial(iMode, iRow, SG_List->Cells(TagId, iRow), gOrganCode);
+    SerialChoice choice = chooseSerial(iMode, iRow, SG_List->Cells(TagId, iRow), gOrganCode);
+    if (choice.kind == SerialChoice::Kept && iMode == ISSUE_MODE_REAL && !keepsRegisteredSerial(iRow, choice.serial))
+        choice = SerialChoice{SerialChoice::Draw, QString(), true};
     if (choice.clearTagId)
         SG_List->SetCells(TagId, iRow, QString());
     const QString serial = choice.kind == SerialChoice::Draw ? funGet_SeqNo() : choice.serial;
@@ -174,6 +179,44 @@ QString TFMain::procMake_PrintCmd(int iMode, int iRow, bool bSetup) {
     if (gDetailLog)
         procLog_Write(QStringLiteral("Print Command[") + text + "]");
     return text;
+}
+
+bool TFMain::keepsRegisteredSerial(int iRow, const QString& serial) {
+    // A TAG ID that a run of this window printed but could not register is
+    // on its item already: printed and registered as it is, it becomes valid.
+    const QString shown = SG_List->Cells(TagId, iRow);
+    if (m_knownUnregistered.isPrinted(shown))
+        return true;
+    // A loaded list may show a test tag's serial, or one the register has
+    // given another item since: only the register tells. The expand code of
+    // the registered TAG ID may differ; the serial is what identifies it.
+    const QString purcSno = SG_List->Cells(PurcSno, iRow);
+    for (const QString& held : registeredTagIds(purcSno))
+        if (held.mid(gOrganCode.size(), serial.size()) == serial)
+            return true;
+    procLog_Write(tagNotHeldLogLine(QStringLiteral("새 일련번호 발행"), purcSno, shown));
+    return false;
+}
+
+QStringList TFMain::registeredTagIds(const QString& purcSno) {
+    TADConnection& connection = DM->AD_Con;
+    const TADBusyScope busy(connection);
+    connection.EnsureConnected();
+    QSqlQuery query(connection.Database());
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("select tag_id from slfanrfidmaster where purc_sno = ?"));
+    query.addBindValue(purcSno);
+    if (!query.exec())
+        connection.RaiseStatementError(query.lastError());
+    QStringList tagIds;
+    while (query.next()) {
+        const QString tagId = query.value(0).toString();
+        if (!Trim(tagId).isEmpty())
+            tagIds << tagId;
+    }
+    if (query.lastError().type() != QSqlError::NoError)
+        connection.RaiseStatementError(query.lastError());
+    return tagIds;
 }
 
 QString TFMain::funGet_SeqNo() {

@@ -35,7 +35,7 @@ void TFMain::loadTagList(const QString& path, SpreadsheetKind kind) {
     const SheetTable table = ReadSpreadsheet(path, kind);
     LoadSheetIntoGrid(*SG_List, table, WorkGridCol::Count, 2);
     // The rows hold other items now; a file carries no mark of a test TAG ID.
-    m_unregisteredTagIds.forgetTestRows();
+    m_knownUnregistered.forgetTestRows();
     SG_ListView->setColumnHidden(WorkGridCol::Processed, true);
 
     const int mismatch = FirstHeaderMismatch(table);
@@ -67,7 +67,7 @@ void TFMain::proExcelLoad() {
         // The rows that go are dropped before the one that stays is cleared.
         SG_List->SetRowCount(2);
         SG_List->ClearDataCells(WorkGridCol::Check);
-        m_unregisteredTagIds.forgetTestRows();
+        m_knownUnregistered.forgetTestRows();
         TADQuery& q = DM->AD_Qry;
         RegisterRowWriter writer;
         RegisterRecord record;

@@ -14,6 +14,7 @@
 #include <deque>
 #include <functional>
 #include <fcntl.h>
+#include <malloc.h>
 #include <memory>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -260,6 +261,35 @@ TEST_F(LogWriter, InABatchTheLostLinesAreToldInOneBox) {
     EXPECT_TRUE(procLog_Write("back"));
     batch.report();
     EXPECT_EQ(ui.messages.size(), 1);
+}
+
+// Bytes the heap hands out at this moment.
+size_t heapInUse() {
+    const struct mallinfo2 info = ::mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+TEST_F(LogWriter, ABatchHoldsOnlyTheLinesItsBoxShows) {
+    ASSERT_TRUE(QDir(root.path()).rmdir("EXE"));
+    // A look-up logs a statement of some 1,000 characters per serial.
+    constexpr int kLines = 100000;
+    const QString statement(1000, u'x');
+    LogFailureBatch batch;
+    const size_t before = heapInUse();
+    for (int line = 1; line <= kLines; ++line)
+        procLog_Write(QString::number(line) + statement);
+    const size_t held = heapInUse() - std::min(before, heapInUse());
+    EXPECT_LT(held, size_t(1) << 20) << held << " bytes held for the lost lines";
+
+    batch.report();
+    ASSERT_EQ(ui.messages.size(), 1);
+    const QStringList box = ui.messages[0].split(u'\n');
+    ASSERT_EQ(box.size(), 1 + 1 + 10 + 1);
+    EXPECT_EQ(box[1], u("다음 100000줄은 로그에 기록되지 않았습니다:"));
+    // The box cuts each line it shows.
+    EXPECT_EQ(box[2], ("1" + statement).left(200) + u("…"));
+    EXPECT_EQ(box[11], ("10" + statement).left(200) + u("…"));
+    EXPECT_EQ(box[12], u("… 외 99990줄"));
 }
 
 TEST_F(LogWriter, TheCoresDefaultLogLineWritesTheDailyLog) {

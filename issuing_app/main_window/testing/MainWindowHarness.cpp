@@ -33,14 +33,23 @@ MainWindowHarness::MainWindowHarness(const BeforeWindow& beforeWindow) {
     mDm = std::make_unique<TDM>();
     DM = mDm.get();
     DM->DataModuleCreate();
+    if (beforeWindow)
+        beforeWindow(mDb);
+    openWindow();
+}
+
+void MainWindowHarness::openWindow() {
     // The window's unit state as the program starts with it.
     gDetailLog = false;
     gOrganCode.clear();
     gOrganName.clear();
-    if (beforeWindow)
-        beforeWindow(mDb);
     mWindow = new TFMain;
     FMain = mWindow;
+}
+
+void MainWindowHarness::restartWindow() {
+    delete mWindow.data();
+    openWindow();
 }
 
 MainWindowHarness::~MainWindowHarness() {

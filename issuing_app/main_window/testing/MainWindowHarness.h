@@ -39,6 +39,11 @@ public:
     // The last log line that begins with prefix; empty when there is none.
     QString lastLogged(const QString& prefix) const;
 
+    // Closes the window and makes a new one on the same database and
+    // settings, as a restart of the program would: nothing of the old
+    // window's run state is left.
+    void restartWindow();
+
     // Ends the window's database connection from the server's side and waits
     // until the server has let it go: the window finds out at its next
     // statement, as after a network failure.
@@ -46,6 +51,7 @@ public:
 
 private:
     QString boxFile() const;
+    void openWindow();
 
     QTemporaryDir mDir;
     rfid::testdb::TestDatabase mDb;

@@ -3,6 +3,7 @@
 // device node. Message boxes are answered at once and recorded.
 #include "CodePage.h"
 #include "MainWindowHarness.h"
+#include "ModalWindow.h"
 #include "PrinterSimProcess.h"
 #include "PrinterTestSupport.h"
 #include "ProgressBar.h"
@@ -23,6 +24,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -184,6 +186,28 @@ protected:
         click(window->Btn_Print);
         ASSERT_EQ(grid().Cells(TagId, 1), "GJA1045000000000100001");
         ASSERT_TRUE(calls().isEmpty());
+    }
+
+    // Adds items to tag after the six of the sample register and searches
+    // them: a list of rows rows, row r > 6 holding item "2021" + r - 6 in 8 digits.
+    void searchListOf(int rows) {
+        harness->database().Exec(
+            "insert into slfanrfidmaster (purc_sno, atcl_cat_no, atcl_siz_no, dept_code, purc_ymd, chg_amt, "
+            "depo_plc, chg_ymd, update_date, chg_code) "
+            "select '2021' || lpad(g::text, 8, '0'), '4321150101', '0001', 'D001', '20210105', 1000, '창고', "
+            "'20210110', '20210110090000', '01' from generate_series(1, " +
+            QString::number(rows - kUntagged.size()) + ") g");
+        searchAndTick(0);
+        ASSERT_EQ(grid().RowCount(), rows + 1);
+    }
+    void runOn(int row, QPushButton* button) { runOn(QList<int>{row}, button); }
+    void runOn(const QList<int>& rows, QPushButton* button) {
+        for (int row : rows)
+            grid().SetChecked(row, true);
+        click(button);
+    }
+    QString sequenceValue() {
+        return harness->database().Scalar("select last_value || ' ' || is_called from seq_slfrfid_serialno");
     }
 
     std::unique_ptr<MainWindowHarness> harness;
@@ -779,23 +803,9 @@ class LongListTest : public IssueRunTest, public ::testing::WithParamInterface<i
 protected:
     void SetUp() override {
         IssueRunTest::SetUp();
-        // 144 more items to tag after the six of the sample register: 150 rows.
-        harness->database().Exec(
-            "insert into slfanrfidmaster (purc_sno, atcl_cat_no, atcl_siz_no, dept_code, purc_ymd, chg_amt, "
-            "depo_plc, chg_ymd, update_date, chg_code) "
-            "select '2021' || lpad(g::text, 8, '0'), '4321150101', '0001', 'D001', '20210105', 1000, '창고', "
-            "'20210110', '20210110090000', '01' from generate_series(1, 144) g");
         startPrinter();
         harness->settings().FConfigInfo.Print_Kind = GetParam();
-        searchAndTick(0);
-        ASSERT_EQ(grid().RowCount(), 151);
-    }
-    void runOn(int row, QPushButton* button) {
-        grid().SetChecked(row, true);
-        click(button);
-    }
-    QString sequenceValue() {
-        return harness->database().Scalar("select last_value || ' ' || is_called from seq_slfrfid_serialno");
+        searchListOf(150);
     }
 };
 
@@ -865,6 +875,164 @@ INSTANTIATE_TEST_SUITE_P(PrinterKinds, LongListTest, ::testing::Values(0, 2),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::string(info.param == 2 ? "MultiRecord" : "SingleReply");
                          });
+
+// A work list saved with "엑셀저장" and loaded again, in the same window or
+// after a restart: the file carries no mark of a test TAG ID nor of the item
+// the register gave a TAG ID, so the runs ask the register.
+struct SavedListStep {
+    enum Kind { Test, Issue, Reissue, Delete, Save, Restart, Load, SearchTagged };
+    Kind kind;
+    QList<int> rows = {};
+};
+
+struct SavedListCase {
+    const char* name;
+    QList<SavedListStep> steps;
+    // Purchase serial -> the TAG ID the register holds for it at the end.
+    QList<std::pair<QString, QString>> registered;
+    // Row -> the TAG ID it shows at the end.
+    QList<std::pair<int, QString>> shown;
+    QString sequence; // last value and whether it was drawn
+    QString printerScript = {};
+};
+
+void PrintTo(const SavedListCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+using Step = SavedListStep;
+const QString kItem1003 = QStringLiteral("202100000997"); // row 1003 of the list
+const QString kItem4 = kUntagged[3];
+
+const SavedListCase kSavedListCases[] = {
+    {"RealIssueOfAReloadedTestTagDrawsANewSerial",
+     {{Step::Test, {1003}}, {Step::Save}, {Step::Load}, {Step::Issue, {1003}}, {Step::Issue, {1, 2, 3, 4, 5}}},
+     {{kItem1003, "GJA1045000000000100001"}, {kItem4, "GJA1045000000000100401"}},
+     {{1003, "GJA1045000000000100001"}},
+     "1005 true"},
+    {"RealIssueOfATestTagReloadedAfterARestartDrawsANewSerial",
+     {{Step::Test, {1003}},
+      {Step::Save},
+      {Step::Restart},
+      {Step::Load},
+      {Step::Issue, {1003}},
+      {Step::Issue, {1, 2, 3, 4, 5}}},
+     {{kItem1003, "GJA1045000000000100001"}, {kItem4, "GJA1045000000000100401"}},
+     {{1003, "GJA1045000000000100001"}},
+     "1005 true"},
+    {"ReissueOfAReloadedTestTagLeavesTheItemThatTookItsIdAlone",
+     {{Step::Test, {1003}}, {Step::Issue, {1, 2, 3, 4}}, {Step::Save}, {Step::Load}, {Step::Reissue, {1003}}},
+     {{kItem4, "GJA1045000000000100301"}, {kItem1003, "GJA1045000000000100401"}},
+     {{4, "GJA1045000000000100301"}, {1003, "GJA1045000000000100401"}},
+     "1004 true"},
+    {"DeleteOfATestTagReloadedAfterARestartLeavesTheItemThatTookItsIdAlone",
+     {{Step::Test, {1003}},
+      {Step::Issue, {1, 2, 3, 4}},
+      {Step::Save},
+      {Step::Restart},
+      {Step::Load},
+      {Step::Delete, {1003}}},
+     {{kItem4, "GJA1045000000000100301"}, {kItem1003, ""}},
+     {{4, "GJA1045000000000100301"}, {1003, ""}},
+     "1003 true"},
+    {"DeleteOfAReloadedTestTagShowsTheTagTheRegisterHoldsInstead",
+     {{Step::Test, {1003}}, {Step::Save}, {Step::Issue, {1003}}, {Step::Load}, {Step::Delete, {1003}}},
+     {{kItem1003, "GJA1045000000000100001"}},
+     {{1003, "GJA1045000000000100001"}},
+     "1000 true"},
+    {"ReloadedTestSerialsBelow100AreNeverWithdrawn",
+     {{Step::Test, {3, 5}}, {Step::Save}, {Step::Load}, {Step::Reissue, {3}}, {Step::Delete, {5}}},
+     {{kUntagged[2], "GJA1045000000000100001"}, {kUntagged[4], ""}},
+     {{3, "GJA1045000000000100001"}, {5, ""}},
+     "1000 true"},
+    {"AReloadedRegisteredTagIsKept",
+     {{Step::Issue, {1}}, {Step::Save}, {Step::Restart}, {Step::Load}, {Step::Issue, {1}}},
+     {{kUntagged[0], "GJA1045000000000100001"}},
+     {{1, "GJA1045000000000100001"}},
+     "1000 true"},
+    {"ASearchedRegisteredTagIsKept",
+     {{Step::SearchTagged}, {Step::Issue, {1}}},
+     {{"200912150001", "GJA1045000000000010001"}},
+     {{1, "GJA1045000000000010001"}},
+     "1000 false"},
+    {"APrintedButUnregisteredTagIsPrintedAndRegisteredAsItIs",
+     {{Step::Issue, {1}}, {Step::Issue, {1}}},
+     {{kUntagged[0], "GJA1045000000000100001"}},
+     {{1, "GJA1045000000000100001"}},
+     "1000 true",
+     kUnreadablePrintReply},
+};
+
+class SavedListTest : public IssueRunTest,
+                      public ::testing::WithParamInterface<std::tuple<SavedListCase, int>> {
+protected:
+    const SavedListCase& listCase() const { return std::get<0>(GetParam()); }
+    void SetUp() override {
+        IssueRunTest::SetUp();
+        ASSERT_TRUE(files.isValid());
+        startPrinter(listCase().printerScript);
+        harness->settings().FConfigInfo.Print_Kind = std::get<1>(GetParam());
+        searchListOf(1010);
+    }
+    QString savedList() const { return files.filePath(QStringLiteral("list.xlsx")); }
+    void save() {
+        AnswerFileDialog([&] { window->Btn_Save->click(); }, QString(), savedList());
+        ASSERT_TRUE(QFile::exists(savedList()));
+    }
+    void restart() {
+        harness->restartWindow();
+        window = &harness->window();
+        window->procShow_Config();
+    }
+    void load() {
+        AnswerFileDialog([&] { window->btn_Load->click(); }, QStringLiteral("엑셀파일(*.xlsx) (*.xlsx *.xls)"),
+                         savedList());
+        ASSERT_EQ(grid().RowCount(), 1011);
+    }
+    void take(const SavedListStep& step) {
+        switch (step.kind) {
+        case Step::Test: runOn(step.rows, window->Btn_Test); break;
+        case Step::Issue: runOn(step.rows, window->Btn_Print); break;
+        case Step::Reissue: runOn(step.rows, window->Btn_Reprint); break;
+        case Step::Delete: runOn(step.rows, window->Btn_Delete); break;
+        case Step::Save: save(); break;
+        case Step::Restart: restart(); break;
+        case Step::Load: load(); break;
+        case Step::SearchTagged: searchAndTick(0, 1); break;
+        }
+    }
+
+    QTemporaryDir files;
+};
+
+TEST_P(SavedListTest, NoTagIdIsHeldTwiceNorWithdrawnFromAnotherItem) {
+    for (const SavedListStep& step : listCase().steps) {
+        take(step);
+        if (HasFatalFailure())
+            return;
+    }
+    rfid::testdb::TestDatabase& db = harness->database();
+    EXPECT_EQ(db.Scalar("select count(*) from (select tag_id from slfanrfidmaster where tag_id is not null "
+                        "group by tag_id having count(*) > 1) twice"),
+              QString("0"));
+    for (const auto& [purcSno, tagId] : listCase().registered)
+        EXPECT_EQ(db.Scalar("select coalesce(tag_id, '') from slfanrfidmaster where purc_sno = '" + purcSno + "'"),
+                  tagId)
+            << purcSno.toStdString();
+    for (const auto& [row, tagId] : listCase().shown)
+        EXPECT_EQ(grid().Cells(TagId, row), tagId) << "row " << row;
+    // Only TAG IDs the register held for the row's item were withdrawn: none here.
+    for (const auto& call : calls())
+        EXPECT_NE(call.procName, "SP_SLARFIDB_TAG_REMOVE") << call.tagid.toStdString();
+    EXPECT_EQ(sequenceValue(), listCase().sequence);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SavedListTest, ::testing::Combine(::testing::ValuesIn(kSavedListCases), ::testing::Values(0, 2)),
+    [](const ::testing::TestParamInfo<std::tuple<SavedListCase, int>>& info) {
+        return std::string(std::get<0>(info.param).name) +
+               (std::get<1>(info.param) == 2 ? "_MultiRecord" : "_SingleReply");
+    });
 
 // The detail timing lines of each run, in the order they are written.
 struct TimingCase {

@@ -1,7 +1,6 @@
 #pragma once
-// What the main window knows of the TAG IDs its grid shows that the register
-// does not hold, so that no removal names them and no real issue registers a
-// test tag's ID:
+// What the main window itself knows of the TAG IDs its grid shows that the
+// register does not hold:
 // - printed: a run printed the TAG ID and left it in its row although the
 //   register never took it (the next issue prints and registers that same
 //   ID). Known by the ID itself, as the sequence never repeats one.
@@ -10,12 +9,13 @@
 //   row shows a test TAG ID while it shows the very ID the test issue wrote
 //   there. A real issue never keeps it.
 // A search shows the register again and forgets both; a load or look-up puts
-// other items in the rows and forgets the test ones.
+// other items in the rows and forgets the test ones. What the window does not
+// know (a list loaded from a file, a restart), the runs ask the register.
 #include <QHash>
 #include <QSet>
 #include <QString>
 
-class UnregisteredTagIds {
+class KnownUnregisteredTagIds {
 public:
     void addPrinted(const QString& tagId) { mPrinted.insert(tagId); }
     void addTest(int row, const QString& tagId) { mTest.insert(row, tagId); }
