@@ -58,8 +58,6 @@ void BM_RegisteredTagLookup(benchmark::State& state) {
         const QString purcSno = QStringLiteral("2021") + QString::number(n++ % kTags + 1).rightJustified(8, u'0');
         benchmark::DoNotOptimize(w.registeredTagIds(purcSno));
     }
-    state.counters["ms_per_lookup"] =
-        benchmark::Counter(double(state.iterations()) / 1e3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RegisteredTagLookup)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
