@@ -8,7 +8,6 @@
 #include <QStringList>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,7 +48,8 @@ QString reasonText(int error) {
     case fdio::kNotRegularFile:
         return QStringLiteral("일반 파일이 아닙니다(파이프나 장치 파일)");
     default:
-        return QString::fromLocal8Bit(std::strerror(error));
+        // The system's own text would be English inside a Korean box.
+        return QStringLiteral("시스템 오류입니다(오류 번호 %1)").arg(error);
     }
 }
 

@@ -1,9 +1,9 @@
 #include "CsvReader.h"
 
 #include "CodePage.h"
+#include "SheetFile.h"
 #include "SheetLimits.h"
 
-#include <QFile>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -35,16 +35,19 @@ std::pair<int, int> CountInFirstLines(const QString& text, QChar delimiter) {
 } // namespace
 
 QString DecodeCsvText(const QByteArray& bytes) {
+    // The bytes and one text of them are held at a time, never two texts:
+    // the load's bound counts the file's size three times for the decode.
     if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.mid(3));
+        return QString::fromUtf8(QByteArrayView(bytes).sliced(3));
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
         QStringDecoder utf16(QStringConverter::Utf16);
         return utf16.decode(bytes);
     }
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const QString text = utf8.decode(bytes);
+    QString text = utf8.decode(bytes);
     if (!utf8.hasError())
         return text;
+    text = QString();
     return cp949::decode(bytes);
 }
 
@@ -61,7 +64,7 @@ QChar DetectCsvDelimiter(const QString& text) {
 }
 
 SheetTable ParseCsv(const QString& text, QChar delimiter) {
-    return ParseCsv(text, delimiter, SheetBudget(QString()));
+    return ParseCsv(text, delimiter, SheetBudget(QString(), 0));
 }
 
 SheetTable ParseCsv(const QString& text, QChar delimiter, const SheetBudget& budget) {
@@ -85,6 +88,28 @@ SheetTable ParseCsv(const QString& text, QChar delimiter, const SheetBudget& bud
     bool quoted = false;        // inside a quoted part
     bool rowHasContent = false; // the current row has begun
     qsizetype runStart = 0;
+    // The text is held throughout, beside the table and the pools. A field
+    // is checked against the bound before it costs anything: a single field
+    // can be as long as the file.
+    const qint64 textBytes = TextBytes(text);
+    auto fits = [&](qint64 fieldBytes) { return budget.Fits(table, pooledBytes + textBytes + fieldBytes); };
+    auto startCounting = [&] {
+        counting = true;
+        countedCols = table.ColCount();
+        table = SheetTable();
+        pools = {};
+        built = QString();
+        isBuilt = false;
+        run = {};
+    };
+    // A built field that grows holds its buffer and, while it moves, one of
+    // up to twice its new length.
+    auto canGrowBy = [&](qsizetype chars) {
+        const qint64 length = qint64(isBuilt ? built.size() : run.size()) + chars;
+        if (!fits(2 * qint64(built.capacity()) + 4 * length))
+            startCounting();
+        return !counting;
+    };
     auto takeRun = [&](qsizetype end) {
         const QStringView part = QStringView(text).mid(runStart, end - runStart);
         runStart = end + 1;
@@ -94,13 +119,15 @@ SheetTable ParseCsv(const QString& text, QChar delimiter, const SheetBudget& bud
             run = part;
             return;
         }
+        if (!canGrowBy(part.size()))
+            return;
         if (!isBuilt)
             built = run.toString();
         isBuilt = true;
         built += part;
     };
     auto addChar = [&](QChar ch) {
-        if (counting)
+        if (counting || !canGrowBy(1))
             return;
         if (!isBuilt)
             built = run.toString();
@@ -108,16 +135,14 @@ SheetTable ParseCsv(const QString& text, QChar delimiter, const SheetBudget& bud
         built += ch;
     };
     auto fieldIsEmpty = [&] { return isBuilt ? built.isEmpty() : run.isEmpty(); };
-    auto startCounting = [&] {
-        counting = true;
-        countedCols = table.ColCount();
-        table = SheetTable();
-        pools = {};
-    };
     auto endField = [&] {
         // Checked before the field is stored: a file of millions of short
         // fields would otherwise fill the memory long before it ends.
         if (!counting && (col >= kMaxLoadedColumns || row >= std::numeric_limits<int>::max() - 1))
+            startCounting();
+        // Its copy in the table and the grid's copy of that.
+        const qsizetype fieldChars = isBuilt ? built.size() : run.size();
+        if (!counting && !fits(2 * qint64(built.capacity()) + 4 * qint64(fieldChars)))
             startCounting();
         if (!counting) {
             const QStringView field = isBuilt ? QStringView(built) : run;
@@ -131,7 +156,7 @@ SheetTable ParseCsv(const QString& text, QChar delimiter, const SheetBudget& bud
             } else {
                 table.SetCell(int(row), col, field.toString());
             }
-            if (!budget.Fits(table, pooledBytes + 2 * text.size()))
+            if (!fits(0))
                 startCounting();
         }
         run = {};
@@ -183,17 +208,18 @@ SheetTable ParseCsv(const QString& text, QChar delimiter, const SheetBudget& bud
     return table;
 }
 
-SheetTable ReadCsv(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        RefuseUnopenedFile(file);
-    const SheetBudget budget(path);
+SheetTable ReadCsv(const SheetFile& file) {
+    const SheetBudget budget(file.Path(), file.Size());
     // While it is decoded, the file's bytes and its text (at most two bytes
     // a byte) are held together.
-    if (!budget.FitsBytes(3 * file.size()))
+    if (!budget.FitsBytes(3 * file.Size()))
         budget.RefuseFileSize();
-    const QString text = DecodeCsvText(file.readAll());
+    const QString text = DecodeCsvText(file.ReadAll());
     if (text.isEmpty())
         throw ESpreadsheetError(QStringLiteral("File is empty"));
     return ParseCsv(text, DetectCsvDelimiter(text), budget);
+}
+
+SheetTable ReadCsv(const QString& path) {
+    return ReadCsv(SheetFile(path));
 }

@@ -3,6 +3,7 @@
 // every field a cell from column 0, a field in double quotes taken without
 // them (a doubled quote inside stands for one). The delimiter is found from
 // the file's first two lines.
+#include "SheetFile.h"
 #include "SheetLimits.h"
 #include "SheetTable.h"
 
@@ -11,6 +12,8 @@
 
 // Raises ESpreadsheetError for an empty file, a file that cannot be read, and
 // a sheet too large for the memory (SheetLimits.h).
+SheetTable ReadCsv(const SheetFile& file);
+// The same for the file at path.
 SheetTable ReadCsv(const QString& path);
 
 // The file's bytes as text: UTF-8 or UTF-16 with a byte-order mark, UTF-8

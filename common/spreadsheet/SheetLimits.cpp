@@ -1,7 +1,6 @@
 #include "SheetLimits.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QLocale>
 
 #include <sys/resource.h>
@@ -85,8 +84,8 @@ QString ByteSizeText(qint64 bytes) {
     return c.toString(value, 'f', value < 10 ? 1 : 0) + u' ' + QLatin1String(units[unit]);
 }
 
-SheetBudget::SheetBudget(const QString& path)
-    : mPath(path), mFileBytes(QFileInfo(path).size()), mLimit(SheetMemoryLimit()) {}
+SheetBudget::SheetBudget(const QString& path, qint64 fileBytes)
+    : mPath(path), mFileBytes(fileBytes), mLimit(SheetMemoryLimit()) {}
 
 bool SheetBudget::Fits(const SheetTable& table, qint64 otherBytes) const {
     return table.HeldBytes() + GridCopyBytes(table) + otherBytes <= mLimit;
@@ -122,9 +121,4 @@ qint64 GridCopyBytes(const SheetTable& table) {
     constexpr qint64 kRowOverhead = 32;
     return qint64(table.FilledRowCount()) * (kRowOverhead + 4 * qint64(table.ColCount())) +
            2 * table.CharCount();
-}
-
-void RefuseUnopenedFile(const QFile& file) {
-    throw ESpreadsheetError(
-        QStringLiteral("파일을 열 수 없습니다: %1 (%2)").arg(file.fileName(), file.errorString()));
 }

@@ -6,7 +6,6 @@
 // columns, and refuse the file naming its real size.
 #include "SheetTable.h"
 
-#include <QFile>
 #include <QString>
 
 // The tallest and widest sheet the spreadsheet program knows.
@@ -31,7 +30,8 @@ QString ByteSizeText(qint64 bytes);
 // keeps beside it (shared texts, the file's text), and the copy the grid makes.
 class SheetBudget {
 public:
-    explicit SheetBudget(const QString& path);
+    // The file's name and size, for the messages.
+    SheetBudget(const QString& path, qint64 fileBytes);
 
     qint64 Limit() const { return mLimit; }
     // Whether a table this large, besides otherBytes, still fits.
@@ -50,9 +50,6 @@ private:
     qint64 mFileBytes = 0;
     qint64 mLimit = 0;
 };
-
-// Raises ESpreadsheetError: the file cannot be opened, and why.
-[[noreturn]] void RefuseUnopenedFile(const QFile& file);
 
 // What the grid will hold of the table: per filled row a block of the ends of
 // its cells' texts and their characters.

@@ -1,26 +1,23 @@
 #include "WorkbookReader.h"
 
 #include "CsvReader.h"
-#include "SheetLimits.h"
+#include "SheetFile.h"
 #include "XlsReader.h"
 #include "XlsxReader.h"
-
-#include <QFile>
 
 namespace {
 
 // The compound-file signature that begins every .xls workbook.
-bool IsCompoundFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        RefuseUnopenedFile(file);
-    return file.read(8) == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+bool IsCompoundFile(const SheetFile& file) {
+    return file.Head(8) == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
 }
 
 } // namespace
 
 SheetTable ReadSpreadsheet(const QString& path, SpreadsheetKind kind) {
+    // Opened here once: every reader reads the file that was checked.
+    const SheetFile file(path);
     if (kind == SpreadsheetKind::Csv)
-        return ReadCsv(path);
-    return IsCompoundFile(path) ? ReadXls(path) : ReadXlsx(path);
+        return ReadCsv(file);
+    return IsCompoundFile(file) ? ReadXls(file) : ReadXlsx(file);
 }

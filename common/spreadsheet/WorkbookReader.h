@@ -9,5 +9,6 @@ enum class SpreadsheetKind {
     Csv,
 };
 
-// Raises ESpreadsheetError when the file cannot be read as that kind.
+// Raises ESpreadsheetError when the file cannot be read as that kind, and at
+// once when it is no regular file (SheetFile.h).
 SheetTable ReadSpreadsheet(const QString& path, SpreadsheetKind kind);

@@ -1,5 +1,7 @@
-// xls_cell_reader FILE: writes the cells of the first sheet of an .xls
-// workbook to standard output (XlsCellStream.h). libfreexl does the reading,
+// xls_cell_reader < FILE: writes the cells of the first sheet of the .xls
+// workbook on its standard input to standard output (XlsCellStream.h). The
+// program that runs it opens and checks the file and hands it over open, so
+// this program never opens a name of the operator's. libfreexl does the reading,
 // in this process of its own, so that a fault the library meets in a damaged
 // file ends this process and never the program that asked.
 #include "XlsCellStream.h"
@@ -10,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -97,16 +101,21 @@ public:
 
 } // namespace
 
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fputs("usage: xls_cell_reader FILE\n", stderr);
+// The library reads by name; this name is the open standard input itself,
+// not the name it had when it was opened, and it is read from its start.
+constexpr const char* kInputFile = "/proc/self/fd/0";
+
+int main(int argc, char**) {
+    struct stat input {};
+    if (argc != 1 || ::fstat(STDIN_FILENO, &input) != 0 || !S_ISREG(input.st_mode)) {
+        std::fputs("usage: xls_cell_reader < FILE (a regular file)\n", stderr);
         return xls_cells::kUsage;
     }
     static char outBuffer[1 << 16];
     std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
 
     Workbook book;
-    if (const int rc = freexl_open(argv[1], &book.handle); rc != FREEXL_OK)
+    if (const int rc = freexl_open(kInputFile, &book.handle); rc != FREEXL_OK)
         return Unreadable(FreexlReason(rc));
     unsigned int sheets = 0;
     if (freexl_get_info(book.handle, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0)

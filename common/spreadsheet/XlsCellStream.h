@@ -14,7 +14,8 @@ constexpr char kNumber = 'd';
 constexpr char kText = 't';
 
 // Exit codes: 0 when every cell was written, kUnreadable when the file is no
-// readable workbook (the reason on standard error), kUsage without a file.
+// readable workbook (the reason on standard error), kUsage without a regular
+// file as standard input.
 constexpr int kUnreadable = 1;
 constexpr int kUsage = 2;
 

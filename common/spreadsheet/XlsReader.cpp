@@ -1,5 +1,6 @@
 #include "XlsReader.h"
 
+#include "SheetFile.h"
 #include "SheetLimits.h"
 #include "SheetValues.h"
 #include "UsedRange.h"
@@ -12,6 +13,7 @@
 
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <csignal>
@@ -42,7 +44,10 @@ int& ReaderTimeoutMs() {
 }
 
 // Runs in the reader's process between fork and exec: system calls only.
-void LimitReaderProcess() {
+// The reader reads the file opened here as its standard input, so that it
+// reads the very file that was checked, and never opens a name itself.
+void PrepareReaderProcess(int workbook) {
+    ::dup2(workbook, STDIN_FILENO);
     auto limit = [](int resource, rlim_t value) {
         const rlimit l{value, value};
         setrlimit(resource, &l);
@@ -61,13 +66,14 @@ void LimitReaderProcess() {
 // answer is held whole until the table is built from it; one longer than the
 // budget could never be loaded, as each cell costs the table more than it
 // costs the answer.
-QByteArray RunReader(const QString& path, const SheetBudget& budget) {
+QByteArray RunReader(const SheetFile& file, const SheetBudget& budget) {
+    const QString& path = file.Path();
     QProcess reader;
     reader.setProgram(ReaderProgram().isEmpty()
                           ? QCoreApplication::applicationDirPath() + QStringLiteral("/xls_cell_reader")
                           : ReaderProgram());
-    reader.setArguments({path});
-    reader.setChildProcessModifier(LimitReaderProcess);
+    const int workbook = file.Descriptor();
+    reader.setChildProcessModifier([workbook] { PrepareReaderProcess(workbook); });
     // Taken as it comes, also while waiting for the standard output.
     QByteArray errorTail;
     QObject::connect(&reader, &QProcess::readyReadStandardError, [&] {
@@ -193,8 +199,12 @@ void SetXlsCellReaderProgram(const QString& program, int timeoutMs) {
     ReaderTimeoutMs() = timeoutMs;
 }
 
+SheetTable ReadXls(const SheetFile& file) {
+    const SheetBudget budget(file.Path(), file.Size());
+    const QByteArray answer = RunReader(file, budget);
+    return AnswerCells(file.Path(), answer).Table(budget);
+}
+
 SheetTable ReadXls(const QString& path) {
-    const SheetBudget budget(path);
-    const QByteArray answer = RunReader(path, budget);
-    return AnswerCells(path, answer).Table(budget);
+    return ReadXls(SheetFile(path));
 }

@@ -1,11 +1,11 @@
 #include "XlsxReader.h"
 
+#include "SheetFile.h"
 #include "SheetLimits.h"
 #include "SheetValues.h"
 #include "UsedRange.h"
 
 #include <QByteArrayView>
-#include <QFile>
 #include <QRegularExpression>
 
 #include <pugixml.hpp>
@@ -14,14 +14,18 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <limits>
 #include <map>
 #include <memory>
 #include <optional>
 #include <tuple>
+#include <unistd.h>
 
 namespace {
 
@@ -333,15 +337,47 @@ struct RunFilter {
     std::function<bool(qint64 counted)> skip;
 };
 
+// The file's bytes up to its size when it was opened and checked; an empty
+// source for an empty file (the file source would take a length of 0 as "to
+// the end"). Null with error set when it cannot be made.
+zip_source_t* FileSource(const SheetFile& file, zip_error_t& error) {
+    if (file.Size() == 0)
+        return zip_source_buffer_create(nullptr, 0, 0, &error);
+    const int own = ::fcntl(file.Descriptor(), F_DUPFD_CLOEXEC, 0);
+    FILE* stream = own >= 0 ? ::fdopen(own, "rb") : nullptr;
+    if (!stream) {
+        zip_error_set(&error, ZIP_ER_OPEN, errno);
+        if (own >= 0)
+            ::close(own);
+        return nullptr;
+    }
+    // The source owns the stream from here on.
+    zip_source_t* source = zip_source_filep_create(stream, 0, file.Size(), &error);
+    if (!source)
+        std::fclose(stream);
+    return source;
+}
+
+zip_t* OpenZip(const SheetFile& file) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = FileSource(file, error);
+    // The archive owns the source once it is open.
+    zip_t* zip = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+    if (!zip) {
+        if (source)
+            zip_source_free(source);
+        const int code = zip_error_code_zip(&error);
+        zip_error_fini(&error);
+        RaiseIncorrectXlsFile(file.Path(), ZipProblem(code));
+    }
+    zip_error_fini(&error);
+    return zip;
+}
+
 class ZipArchive {
 public:
-    explicit ZipArchive(const QString& path) : mPath(path) {
-        int error = 0;
-        mZip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
-        if (!mZip) {
-            RaiseIncorrectXlsFile(path, ZipProblem(error));
-        }
-    }
+    explicit ZipArchive(const SheetFile& file) : mPath(file.Path()), mZip(OpenZip(file)) {}
     ~ZipArchive() { zip_discard(mZip); }
     ZipArchive(const ZipArchive&) = delete;
     ZipArchive& operator=(const ZipArchive&) = delete;
@@ -818,10 +854,11 @@ private:
 
 } // namespace
 
-SheetTable ReadXlsx(const QString& path) {
-    const ZipArchive zip(path);
+SheetTable ReadXlsx(const SheetFile& file) {
+    const QString& path = file.Path();
+    const ZipArchive zip(file);
     const WorkbookInfo info = ActiveSheet(zip, path);
-    const SheetBudget budget(path);
+    const SheetBudget budget(path, file.Size());
     std::vector<NumberFormatter> formatters;
     for (const NumberFormat& format : CellFormats(zip, path))
         formatters.emplace_back(format, info.date1904);
@@ -833,4 +870,8 @@ SheetTable ReadXlsx(const QString& path) {
     });
     cells.AddSharedTexts(zip);
     return cells.Table();
+}
+
+SheetTable ReadXlsx(const QString& path) {
+    return ReadXlsx(SheetFile(path));
 }

@@ -220,6 +220,13 @@ TEST_F(LogWriter, ANameTakenByWhatIsNoFileIsToldAndNeverWaitedOn) {
              return std::unique_ptr<PlantedFifo>();
          },
          "일반 파일이 아닙니다(파이프나 장치 파일)"},
+        // A reason without words of its own is told by its number (ELOOP).
+        {"link to itself",
+         [](const QString& path) {
+             QFile::link(path, path);
+             return std::unique_ptr<PlantedFifo>();
+         },
+         "시스템 오류입니다(오류 번호 40)"},
     };
     for (const Case& c : cases) {
         const QString path = logPath("20161103");

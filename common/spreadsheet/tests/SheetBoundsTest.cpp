@@ -378,6 +378,24 @@ TEST_F(SheetBounds, CraftedFilesAreRefusedOrLoadedWithinTheMemoryBound) {
          0,
          0,
          {"파일이 너무 커서 불러올 수 없습니다", "파일 크기 1.", "약 1.0 MB까지"}},
+        // No UTF-8, so decoded as the Korean code page; one field as long as the file.
+        {"100 MB of byte 0xFF",
+         [](const SheetBounds& t) { return t.WriteFile("ff.csv", QByteArray(100000000, '\xFF')); },
+         "csv",
+         320 * kMB,
+         0,
+         0,
+         {"시트가 너무 커서 불러올 수 없습니다", "1행 × 1열"}},
+        // One quoted field that is built character by character.
+        {"100 MB of one quoted field of doubled quotes",
+         [](const SheetBounds& t) {
+             return t.WriteFile("quotes.csv", "\"" + QByteArray("a\"\"").repeated(33333333) + "\"");
+         },
+         "csv",
+         320 * kMB,
+         0,
+         0,
+         {"시트가 너무 커서 불러올 수 없습니다", "1행 × 1열"}},
     };
     for (const BoundCase& c : cases) {
         const QString path = c.make(*this);

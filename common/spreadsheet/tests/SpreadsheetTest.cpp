@@ -564,13 +564,15 @@ TEST_F(SpreadsheetFiles, EmptySheetReadsAsOneEmptyCell) {
 TEST_F(SpreadsheetFiles, UnreadableWorkbooksRaiseWithTheFileName) {
     const QString notZip = WriteBytes("plain.xlsx", "just some text");
     const QString missing = Path("missing.xlsx");
-    for (const QString& path : {notZip, missing}) {
+    // A file that cannot be opened is told as such by every reader.
+    const std::pair<QString, QString> cases[] = {{notZip, "Incorrect XLS file: "},
+                                                 {missing, "파일을 열 수 없습니다: "}};
+    for (const auto& [path, start] : cases) {
         try {
             ReadXlsx(path);
             ADD_FAILURE() << "no error for " << path.toStdString();
         } catch (const ESpreadsheetError& e) {
-            EXPECT_TRUE(e.message().startsWith("Incorrect XLS file: "))
-                << e.message().toStdString();
+            EXPECT_TRUE(e.message().startsWith(start)) << e.message().toStdString();
             EXPECT_TRUE(e.message().contains(path));
         }
     }

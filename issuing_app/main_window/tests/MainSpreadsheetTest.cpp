@@ -5,6 +5,7 @@
 #include "GridSpreadsheet.h"
 #include "MainWindowHarness.h"
 #include "ModalWindow.h"
+#include "PrinterTestSupport.h"
 #include "ProcedureExe.h"
 #include "ProgressBar.h"
 #include "QStringPrinter.h"
@@ -23,6 +24,7 @@
 #include <QCompleter>
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -31,6 +33,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
@@ -547,6 +550,109 @@ TEST_F(MainSpreadsheet, AListTooLargeForTheMemoryIsRefusedAndTheGridStaysAsItWas
     EXPECT_EQ(ResultSheetOf(grid()), before);
     EXPECT_TRUE(grid().IsChecked(1));
     EXPECT_EQ(window->Ed_Total->text(), total);
+}
+
+// Files an operator can pick by mistake or be handed, named as a list would
+// be. Each is refused at once with its message by the readers, by
+// "불러오기" and by the look-up, and leaves the window as it was.
+struct UnloadableFile {
+    const char* name;
+    const char* fileName;
+    SpreadsheetKind kind;
+    // Makes the file at path; what it returns is kept until the load is over.
+    std::function<std::shared_ptr<void>(const QString& path)> plant;
+    QString message; // %1: the file's path
+};
+
+// Opened for reading it would wait for a writer for ever; should a load wait
+// all the same, the FIFO is opened from the other side after a while, so
+// that the test fails rather than hangs.
+std::shared_ptr<void> Fifo(const QString& path) {
+    return std::make_shared<PlantedFifo>(path);
+}
+
+// Its size is 0, and it never ends.
+std::shared_ptr<void> LinkToDevZero(const QString& path) {
+    QFile::link(QStringLiteral("/dev/zero"), path);
+    return nullptr;
+}
+
+const QString kNoRegularFile = QStringLiteral("파일을 열 수 없습니다: %1 (일반 파일이 아닙니다: 파이프나 장치 파일)");
+
+const UnloadableFile kUnloadableFiles[] = {
+    {"FIFO named .csv", "list.csv", SpreadsheetKind::Csv, Fifo, kNoRegularFile},
+    {"FIFO named .xlsx", "list.xlsx", SpreadsheetKind::Workbook, Fifo, kNoRegularFile},
+    {"FIFO named .xls", "list.xls", SpreadsheetKind::Workbook, Fifo, kNoRegularFile},
+    {"link to /dev/zero named .csv", "list.csv", SpreadsheetKind::Csv, LinkToDevZero, kNoRegularFile},
+    {"link to /dev/zero named .xlsx", "list.xlsx", SpreadsheetKind::Workbook, LinkToDevZero, kNoRegularFile},
+    {"link to /dev/zero named .xls", "list.xls", SpreadsheetKind::Workbook, LinkToDevZero, kNoRegularFile},
+};
+
+TEST_F(MainSpreadsheet, FilesThatCannotBeLoadedAreRefusedAtOnceByTheReadersTheLoadAndTheLookUp) {
+    window->Btn_Sreach->click(); // the register search fills the grid
+    const SheetTable before = ResultSheetOf(grid());
+    const QString total = window->Ed_Total->text();
+    ASSERT_GT(grid().RowCount(), 2);
+
+    struct Way {
+        const char* name;
+        // The message the load gave, empty when it gave none.
+        std::function<QString(const QString& path, SpreadsheetKind kind)> load;
+    };
+    qsizetype seen = boxes().size();
+    auto shownError = [&] {
+        const QStringList b = boxes().mid(seen);
+        seen += b.size();
+        EXPECT_LE(b.size(), 1) << b.join("\n").toStdString();
+        const QString error = QStringLiteral("error\tRFID\t");
+        if (b.isEmpty())
+            return QString();
+        return b[0].startsWith(error) ? b[0].mid(error.size()) : b[0];
+    };
+    auto filter = [](SpreadsheetKind kind) { return kind == SpreadsheetKind::Csv ? kCsvFiles : kWorkbooks; };
+    const Way ways[] = {
+        {"reader",
+         [](const QString& path, SpreadsheetKind kind) {
+             try {
+                 ReadSpreadsheet(path, kind);
+             } catch (const ESpreadsheetError& e) {
+                 return e.message();
+             }
+             return QString();
+         }},
+        {"불러오기",
+         [&](const QString& path, SpreadsheetKind kind) {
+             Load(filter(kind), path);
+             return shownError();
+         }},
+        {"엑셀참조",
+         [&](const QString& path, SpreadsheetKind kind) {
+             LookUp(filter(kind), path);
+             return shownError();
+         }},
+    };
+    for (const UnloadableFile& f : kUnloadableFiles) {
+        for (const Way& way : ways) {
+            const QString where = QStringLiteral("%1, %2").arg(f.name, way.name);
+            QDir(files.path()).mkpath(where);
+            const QString path = FilePath(where + "/" + f.fileName);
+            const std::shared_ptr<void> kept = f.plant(path);
+            QElapsedTimer clock;
+            clock.start();
+            const QString message = way.load(path, f.kind);
+            std::printf("%-50s %6lld ms\n", qPrintable(where), clock.elapsed());
+            EXPECT_EQ(message, f.message.arg(path)) << qPrintable(where);
+            EXPECT_EQ(ResultSheetOf(grid()), before) << qPrintable(where);
+            EXPECT_EQ(window->Ed_Total->text(), total) << qPrintable(where);
+        }
+    }
+    // The window goes on: a list loads as ever.
+    const QString list = FilePath("list.xlsx");
+    WriteXlsx(list, Table({gExcelHeaders, SampleResultRow("1", "000123")}), IsResultTextCell);
+    Load(kWorkbooks, list);
+    EXPECT_EQ(boxes().size(), seen) << boxes().join("\n").toStdString();
+    EXPECT_EQ(Column(WorkGridCol::PurcSno), QStringList({"000123"}));
+    EXPECT_EQ(window->Ed_Total->text(), "1");
 }
 
 TEST_F(MainSpreadsheet, ToolButtonsOpenTheQueryAndProcedureWindowsModal) {
