@@ -641,7 +641,7 @@ TEST_F(MainSpreadsheet, FilesThatCannotBeLoadedAreRefusedAtOnceByTheReadersTheLo
             clock.start();
             const QString message = way.load(path, f.kind);
             std::printf("%-50s %6lld ms\n", qPrintable(where), clock.elapsed());
-            EXPECT_EQ(message, f.message.arg(path)) << qPrintable(where);
+            EXPECT_EQ(message, f.message.arg(path)) << qPrintable(where) << ": " << message.toStdString();
             EXPECT_EQ(ResultSheetOf(grid()), before) << qPrintable(where);
             EXPECT_EQ(window->Ed_Total->text(), total) << qPrintable(where);
         }
