@@ -108,7 +108,7 @@ constexpr const char* kInputFile = "/proc/self/fd/0";
 int main(int argc, char**) {
     struct stat input {};
     if (argc != 1 || ::fstat(STDIN_FILENO, &input) != 0 || !S_ISREG(input.st_mode)) {
-        std::fputs("usage: xls_cell_reader < FILE (a regular file)\n", stderr);
+        std::fputs("usage: xls_cell_reader < FILE\n", stderr);
         return xls_cells::kUsage;
     }
     static char outBuffer[1 << 16];
