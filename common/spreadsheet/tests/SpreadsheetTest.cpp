@@ -684,6 +684,20 @@ TEST_F(SpreadsheetFiles, TheReaderProgramRunsWithLimitsOnMemoryTimeAndFiles) {
     }
 }
 
+// The reader program never opens a name: it reads the file that was opened
+// and checked here, from its standard input.
+TEST_F(SpreadsheetFiles, TheReaderProgramGetsTheCheckedFileAsItsStandardInput) {
+    SetXlsCellReaderProgram(ReaderScript(
+        Path("input.sh"), "echo \"$# $(head -c 8 | od -An -tx1 | tr -d ' \\n')\" >&2; exit 1"));
+    try {
+        ReadXls(WriteBytes("list.xls", MakeXlsWorkbook({{"s", {{0, 0, QString("x")}}}})));
+        ADD_FAILURE() << "read";
+    } catch (const ESpreadsheetError& e) {
+        // no argument, and the compound-file signature
+        EXPECT_TRUE(e.message().endsWith("(0 d0cf11e0a1b11ae1)")) << e.message().toStdString();
+    }
+}
+
 TEST_F(SpreadsheetFiles, DamagedXlsFilesEndInAnErrorOrATableNeverWorse) {
     // Every byte of a small workbook in turn set to values a reader trips on,
     // and compound files whose header is followed by noise.
