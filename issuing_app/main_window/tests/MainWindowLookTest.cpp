@@ -5,6 +5,7 @@
 // columns, whole texts, readable settings, a still progress bar, processed
 // rows yellow while the run goes on.
 #include "AppDialogs.h"
+#include "CoreUi.h"
 #include "MainWindowHarness.h"
 #include "ModalWindow.h"
 #include "PrinterSimProcess.h"
@@ -44,6 +45,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 using namespace WorkGridCol;
 
@@ -386,6 +388,34 @@ TEST_F(RunLook, AnEmptyRunAfterAFullOneShowsNoneOfNoneDone) {
     }
 }
 
+// Passes everything on to the interface in use, and calls atLogLine first at
+// each line the printer core logs: the core logs each exchange with the
+// printer as it reads the reply, while the run is still waiting on it.
+class AtEachCoreLogLine final : public CoreUi {
+public:
+    explicit AtEachCoreLogLine(std::function<void()> atLogLine)
+        : mInner(coreUi()), mAtLogLine(std::move(atLogLine)) {
+        setCoreUi(this);
+    }
+    ~AtEachCoreLogLine() override { setCoreUi(&mInner); }
+    AtEachCoreLogLine(const AtEachCoreLogLine&) = delete;
+    AtEachCoreLogLine& operator=(const AtEachCoreLogLine&) = delete;
+
+    void showMessage(const QString& text) override { mInner.showMessage(text); }
+    void logLine(const QString& message) override {
+        mAtLogLine();
+        mInner.logLine(message);
+    }
+    void processMessages() override { mInner.processMessages(); }
+
+private:
+    CoreUi& mInner;
+    std::function<void()> mAtLogLine;
+};
+
+// The cursor is looked at when something happens (an exchange with the
+// printer, a box coming up), never at a moment picked by a timer, which could
+// fall between a box's end and the cursor's return.
 TEST_F(RunLook, TheWaitCursorShowsWhileTheRunWaitsButNotWhileABoxWaits) {
     const RealMessageBoxes real;
     QList<int> cursorsInRun;
@@ -394,14 +424,11 @@ TEST_F(RunLook, TheWaitCursorShowsWhileTheRunWaitsButNotWhileABoxWaits) {
         const QCursor* cursor = QGuiApplication::overrideCursor();
         return cursor ? int(cursor->shape()) : -1;
     };
-    WithModal(
-        [&] {
-            issueRows(2, [&] {
-                if (!QApplication::activeModalWidget())
-                    cursorsInRun << shape();
-            });
-        },
-        [&](QWidget*) { cursorsInBoxes << shape(); });
+    const AtEachCoreLogLine atExchange([&] {
+        if (window->RunInProgress())
+            cursorsInRun << shape();
+    });
+    WithModal([&] { issueRows(2, [] {}); }, [&](QWidget*) { cursorsInBoxes << shape(); });
     ASSERT_FALSE(cursorsInRun.isEmpty());
     EXPECT_EQ(cursorsInRun.count(int(Qt::WaitCursor)), cursorsInRun.size());
     EXPECT_EQ(cursorsInBoxes, QList<int>({-1}));
