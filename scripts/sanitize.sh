@@ -30,13 +30,12 @@ export ASAN_OPTIONS="log_path=$reports/asan:abort_on_error=1:detect_leaks=1"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0"
 export UBSAN_OPTIONS="log_path=$reports/ubsan:print_stacktrace=1:halt_on_error=1"
 
-# These two compare a load's peak memory with a bound made for the plain
-# build; the sanitizers' shadow memory and quarantine lift any peak far above
-# it. The sanitizers still check the loads in the other spreadsheet tests.
-memory_bound_tests='^SheetBounds\.(CraftedFilesAreRefusedOrLoadedWithinTheMemoryBound|TheXlsReadersErrorOutputIsKeptOnlyAtItsEnd)$'
-
+# The tests that hold a load's memory to a bound or an estimate skip
+# themselves in this build (they say why): AddressSanitizer's heap, shadow
+# memory and quarantine hide what a load costs. The sanitizers still check
+# the loads in the other spreadsheet tests.
 status=0
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 900 -E "$memory_bound_tests" "$@" || status=$?
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 900 "$@" || status=$?
 if compgen -G "$reports/*" >/dev/null; then
   echo "Sanitizer reports:"
   for report in "$reports"/*; do

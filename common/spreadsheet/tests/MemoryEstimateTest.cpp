@@ -2,6 +2,7 @@
 // allocator really hands out: a table's places and texts, a pool of
 // repeated texts, and the XML parser's nodes and attributes. An estimate may
 // count a little more than the real cost, never less.
+#include "MemoryMeasure.h"
 #include "SheetTable.h"
 #include "XlsxReader.h"
 
@@ -38,6 +39,8 @@ struct TableCase {
 };
 
 TEST(MemoryEstimate, ATablesHeldBytesAreWhatItTakes) {
+    if (!kMemoryMeasurable)
+        GTEST_SKIP() << kMemoryNotMeasurableReason;
     const TableCase cases[] = {
         {"short texts", 20000, 15, 8, 0},
         {"long texts", 2000, 15, 300, 0},
@@ -79,6 +82,8 @@ struct ParseCase {
 };
 
 TEST(MemoryEstimate, TheXmlParsersNodesAndAttributesCostWhatTheReaderCounts) {
+    if (!kMemoryMeasurable)
+        GTEST_SKIP() << kMemoryNotMeasurableReason;
     const ParseCase cases[] = {
         {"empty elements", "<x/>", 1, 0},
         {"elements after characters", ".<x/>", 2, 0},

@@ -2,6 +2,7 @@
 // own within a memory bound: each is refused with its message, or loaded, and
 // the process's peak memory stays within the bound and a fixed allowance for
 // the program and one parsed run of its file.
+#include "MemoryMeasure.h"
 #include "WorkbookFiles.h"
 
 #include <QDir>
@@ -171,6 +172,8 @@ struct BoundCase {
 };
 
 TEST_F(SheetBounds, CraftedFilesAreRefusedOrLoadedWithinTheMemoryBound) {
+    if (!kMemoryMeasurable)
+        GTEST_SKIP() << kMemoryNotMeasurableReason;
     const BoundCase cases[] = {
         {"cell A1 in 1,000,000 rows",
          [](const SheetBounds& t) { return t.Workbook("a1-rows.xlsx", kOneCell.repeated(1000000)); },
@@ -464,6 +467,8 @@ struct FloodCase {
 // than its bound: of its error output only the end, where its reason
 // stands; of its answer no more than a table could hold.
 TEST_F(SheetBounds, AnXlsReaderThatWritesWithoutEndIsHeldToTheBound) {
+    if (!kMemoryMeasurable)
+        GTEST_SKIP() << kMemoryNotMeasurableReason;
     const FloodCase cases[] = {
         {"error output",
          "head -c 134217728 /dev/zero | tr '\\000' x >&2\n"
