@@ -173,7 +173,10 @@ run_program() {
     echo "RFID_DEMO_SECONDS=$RFID_DEMO_SECONDS passed" >"$outcome"
     return
   fi
-  "$program" || true
+  # The launcher writes to the terminal; bash's report that a signal ended it
+  # (a bare "Terminated" when the demo ends it) does not: the demo says on
+  # its own line why it ended.
+  { "$program" 2>&3 3>&-; } 3>&2 2>/dev/null || true
   if [ "$(stat -c '%i %y' "$exe/CONFIG.INI")" = "$config_before" ]; then
     echo "the login window was closed without a login" >"$outcome"
     return

@@ -12,6 +12,8 @@
 #   4. a closed terminal (its shell passes the hangup on to the demo, and
 #      nothing the demo writes reaches it any more) ends everything, with the
 #      hangup's status 129.
+# After Ctrl+C and SIGTERM the demo says why it ended on its own line, with no
+# report of bash's about the programs it ended.
 # Waits are for events, bounded only against a hang.
 #
 # usage: demo_test.sh SOURCE_DIR BUILD_DIR
@@ -93,6 +95,14 @@ start_demo() {
   demo=$!
 }
 
+# The demo says on its own line why it ended; bash's report that a signal
+# ended a program ("Terminated") has no place in its output ($1).
+no_signal_report() {
+  local report='(.*line [0-9]+: +[0-9]+ +)?(Terminated|Killed|Hangup)( .*)?'
+  ! grep -Eqx "$report" "$work/demo-$1.out" ||
+    fail "the demo's output after $1 carries bash's report of a signal: $(grep -Ex "$report" "$work/demo-$1.out" | xargs)"
+}
+
 demo_ended() { ! running "$demo"; }
 launcher_up_or_demo_over() { lock_holder DRANVEL >/dev/null || demo_ended; }
 group_gone() { ! kill -0 -- "-$demo" 2>/dev/null; }
@@ -110,6 +120,7 @@ left="$(tree_processes)"
 [ -z "$left" ] || fail "left running after Ctrl+C: $(for pid in $left; do readlink /proc/$pid/exe; done | xargs)"
 [ "$status" -ne 0 ] || fail "the demo ended with status 0 after Ctrl+C"
 grep -q "the demo ended: Ctrl+C" "$work/demo-interrupted.out" || fail "the demo does not say why it ended"
+no_signal_report interrupted
 echo "ok: Ctrl+C ended the launcher, PELKORA and the simulated printer (status $status)"
 
 # 2. An earlier PELKORA still runs.
@@ -145,6 +156,7 @@ check_ended_by() {
   [ -z "$left" ] || fail "left running after $1: $(for pid in $left; do readlink /proc/$pid/exe; done | xargs)"
   [ "$status" -eq "$2" ] || fail "the demo's status after $1 is $status, not $2"
   [ -z "${3:-}" ] || grep -q "the demo ended: $3" "$work/demo-$1.out" || fail "the demo does not say that $1 ended it"
+  no_signal_report "$1"
 }
 
 # 3. SIGTERM to the demo alone while the login window is open.
