@@ -285,12 +285,9 @@ void TMoneyEdit::regroupTypedText() {
 }
 
 void TMoneyEdit::showAmount(const QString& text) {
+    // Setting the same text again would move the cursor to the end.
     if (mEdit->text() != text)
         mEdit->setText(text);
-    if (value() != mLastValue) {
-        mLastValue = value();
-        emit valueChanged(mLastValue);
-    }
 }
 
 #include "MoneyEdit.moc"

@@ -35,9 +35,6 @@ public:
     QWidget* calculator() const;
     void showCalculator();
 
-signals:
-    void valueChanged(double value);
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -48,5 +45,4 @@ private:
     QLineEdit* mEdit;
     QToolButton* mButton;
     QPointer<TCalculatorPad> mPad;
-    double mLastValue = 0;
 };

@@ -22,8 +22,7 @@ void CloseAndClear(HANDLE& handle) {
 
 CPrintMgr::CPrintMgr()
     : m_pConnect(nullptr), m_hWakeEvent(nullptr), m_hThread(nullptr), m_hExitEvent(nullptr),
-      m_hAckEvent(nullptr), m_dwThreadId(0), m_nOpenWaitMs(kOpenWaitMs), m_pWorking(nullptr),
-      m_bOpenDone(false) {}
+      m_hAckEvent(nullptr), m_dwThreadId(0), m_pWorking(nullptr), m_bOpenDone(false) {}
 
 CPrintMgr::~CPrintMgr() {
     CloseConnect();
@@ -63,7 +62,7 @@ int CPrintMgr::SetConnect(CPrinterConnect* pConnect) {
     if (m_hWakeEvent) {
         SetEvent(m_hWakeEvent);
     }
-    WaitForWorker([this] { return m_bOpenDone; }, m_nOpenWaitMs);
+    WaitForWorker([this] { return m_bOpenDone; }, OpenWaitMs());
 
     std::lock_guard<std::mutex> guard(m_lock);
     return m_pConnect == pConnect && pConnect->m_nConnected == 1 ? 1 : 0;

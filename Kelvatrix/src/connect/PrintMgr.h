@@ -28,7 +28,7 @@ public:
     void StartThread();
     // Takes ownership of the connection (the previous one is closed and
     // deleted first), lets the worker open it and waits for the outcome for at
-    // most m_nOpenWaitMs. 1 when it was opened; 0 for a null connection.
+    // most OpenWaitMs(). 1 when it was opened; 0 for a null connection.
     int SetConnect(CPrinterConnect* pConnect);
     // The held connection's Write result; 0 for null data or with no connection.
     int Write(const char* pData, int nLength);
@@ -48,9 +48,11 @@ public:
     HANDLE m_hExitEvent; // worker to host: the worker has left its loop
     HANDLE m_hAckEvent;  // worker to host: an open or a read loop has ended
     DWORD m_dwThreadId;  // non-zero while the worker is to keep running
-    // The hand-over wait, kOpenWaitMs; a test of an open that comes too late
-    // sets a shorter one of its own, as time-outs never scale.
-    int m_nOpenWaitMs;
+
+protected:
+    // The hand-over wait, kOpenWaitMs. A test of an open that comes too late
+    // waits less in a manager of its own, as time-outs never scale.
+    virtual int OpenWaitMs() const { return kOpenWaitMs; }
 
 private:
     bool IsRunning();

@@ -3,8 +3,8 @@
 // on how busy the machine is:
 //
 // - Prescribed pauses (the worker's 10 ms between reads, the 50 ms between
-//   sends and looks of the TCP/IP connection, the 100 ms between status polls)
-//   go through sleepMs: RFID_CLOCK_SCALE multiplies them (default 1; tests use
+//   sends and looks of the TCP/IP connection, CheckPrinter's 50 ms between
+//   looks for the status reply) go through sleepMs: RFID_CLOCK_SCALE multiplies them (default 1; tests use
 //   less; 0 makes them as short as they may be). Read once per process.
 // - Time-outs, how long an answer that may still come is awaited (nTimeOut,
 //   the hand-over wait for an open), always keep the length that the settings

@@ -166,10 +166,14 @@ void Start(CPrintMgr& manager) {
 // machine starves still completes their hand-overs.
 constexpr int kTestOpenWaitMs = 200;
 
-// A print manager with the short hand-over wait.
+// A print manager with the short hand-over wait, or the prescribed one
+// again once a test sets it so.
 class TestPrintMgr : public CPrintMgr {
 public:
-    TestPrintMgr() { m_nOpenWaitMs = kTestOpenWaitMs; }
+    int m_openWaitMs = kTestOpenWaitMs;
+
+protected:
+    int OpenWaitMs() const override { return m_openWaitMs; }
 };
 
 int OpenWaitMs() {
@@ -391,7 +395,7 @@ TEST_F(PrintMgrTest, LateOutcomeOfAnEarlierOpenDoesNotDecideTheNextHandOver) {
     // open only after that failure, so a short delay keeps the two apart and
     // leaves most of the wait to a busy machine.
     auto* next = new ScriptedConnect(Script().OpenDelay(wait / 10));
-    manager.m_nOpenWaitMs = CPrintMgr::kOpenWaitMs;
+    manager.m_openWaitMs = CPrintMgr::kOpenWaitMs;
     EXPECT_EQ(manager.SetConnect(next), 1);
     EXPECT_EQ(next->m_nConnected, 1);
 }
