@@ -5,6 +5,7 @@
 #include "FdIo.h"
 #include "UCommon.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <cerrno>
@@ -57,7 +58,7 @@ QString reasonText(int error) {
 // stays readable.
 QString shownLine(const QString& message) {
     constexpr qsizetype kShownChars = 200;
-    const QString line = message.simplified();
+    const QString line = asOneLogLine(message);
     return line.size() > kShownChars ? line.left(kShownChars) + QStringLiteral("…") : line;
 }
 
@@ -104,6 +105,11 @@ int appendWhole(int fd, const QByteArray& line) {
 }
 
 } // namespace
+
+QString asOneLogLine(const QString& message) {
+    static const QRegularExpression lineBreaks(QStringLiteral(R"(\s*[\r\n\v\f\x{85}\x{2028}\x{2029}]+\s*)"));
+    return QString(message).replace(lineBreaks, QStringLiteral(" ")).trimmed();
+}
 
 LogFailureBatch::LogFailureBatch() : mOuter(activeBatch()) {
     activeBatch() = this;

@@ -13,6 +13,11 @@
 // Returns whether the line was written.
 bool procLog_Write(const QString& iMsg);
 
+// message as one line of the log: each line break, with the blanks around it,
+// becomes one blank, and blanks at either end go; the blanks inside a line
+// stay, as a statement's runs of blanks are part of it.
+QString asOneLogLine(const QString& message);
+
 // While one exists, a line that cannot be written is kept instead of shown in
 // a box of its own: report() shows every line lost so far in one box. A run
 // writes a dozen lines for each tag, all lost the same way when the log

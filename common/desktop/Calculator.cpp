@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr int kMaxDigits = 12;
 const QString kOutOfRange = QStringLiteral("범위 초과");
 
 const QLocale& korean() {

@@ -11,8 +11,17 @@ class TCalculator {
 public:
     enum class Operation { None, Add, Subtract, Multiply, Divide };
 
-    // The largest amount a number or result may reach, either sign.
-    static constexpr double kLargest = 999999999999.0;
+    // Amounts are whole numbers of at most this many digits, on the
+    // calculator and in the money edit alike.
+    static constexpr int kMaxDigits = 12;
+    // The largest amount a number or result may reach, either sign: the
+    // largest of kMaxDigits digits.
+    static constexpr double kLargest = [] {
+        double nines = 0;
+        for (int i = 0; i < kMaxDigits; ++i)
+            nines = nines * 10 + 9;
+        return nines;
+    }();
 
     // Starts afresh with value shown, as if it had just been calculated.
     void Start(double value);

@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr int kMaxDigits = 12;
-
 QString digitsOf(const QString& text) {
     QString digits;
     for (const QChar c : text)
@@ -29,7 +27,7 @@ QString digitsOf(const QString& text) {
 }
 
 // Digits with the group separators where the operator typed them or not;
-// nothing else, and at most twelve digits.
+// nothing else, and no more digits than an amount has.
 class AmountValidator : public QValidator {
 public:
     using QValidator::QValidator;
@@ -37,7 +35,7 @@ public:
         for (const QChar c : input)
             if (!(c >= u'0' && c <= u'9') && c != u',')
                 return Invalid;
-        return digitsOf(input).size() <= kMaxDigits ? Acceptable : Invalid;
+        return digitsOf(input).size() <= TCalculator::kMaxDigits ? Acceptable : Invalid;
     }
 };
 
@@ -222,7 +220,7 @@ double TMoneyEdit::value() const {
 }
 
 void TMoneyEdit::setValue(double value) {
-    const double amount = std::clamp(std::round(value), 0.0, kMaximum);
+    const double amount = std::clamp(std::round(value), 0.0, TCalculator::kLargest);
     // + 0.0 turns a rounded -0.3 (-0) into 0.
     showAmount(GroupedAmount(amount + 0.0));
 }

@@ -18,13 +18,11 @@ class TCalculatorPad;
 class TMoneyEdit : public QWidget {
     Q_OBJECT
 public:
-    // The amounts the edit holds: whole numbers from 0 to this.
-    static constexpr double kMaximum = 999999999999.0;
-
     explicit TMoneyEdit(QWidget* parent = nullptr);
 
     double value() const;
-    // Rounded to a whole amount and kept between 0 and kMaximum.
+    // Rounded to a whole amount and kept between 0 and the calculator's
+    // largest amount (twelve digits).
     void setValue(double value);
     // As shown, with the digit grouping.
     QString text() const;

@@ -4,6 +4,7 @@
 
 #include "DbAccess.h"
 #include "Errors.h"
+#include "LogWriter.h"
 #include "ProgressBar.h"
 #include "RadioGroup.h"
 #include "StoredProcCall.h"
@@ -20,7 +21,6 @@
 
 #include <QComboBox>
 #include <QList>
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -234,13 +234,6 @@ QString TFMain::funGet_SeqNo() {
 
 namespace {
 
-// The database's message on one log line: PostgreSQL's detail and context,
-// like Oracle's error stacks, come on lines of their own.
-QString onOneLine(const QString& message) {
-    static const QRegularExpression lineBreaks(QStringLiteral(R"(\s*[\r\n\v\f\x{85}\x{2028}\x{2029}]+\s*)"));
-    return QString(message).replace(lineBreaks, QStringLiteral(" ")).trimmed();
-}
-
 // One report: the call, its log line, and the database's reason when the
 // call failed (the operator's line says only which values were sent).
 bool reportTag(TFMain& w, const QString& procName, const std::vector<ProcParam>& params, const QString& logLine,
@@ -252,8 +245,10 @@ bool reportTag(TFMain& w, const QString& procName, const std::vector<ProcParam>&
     hooks.executeError = &error;
     const bool done = CallStoredProc(DM->AD_SProc, c.DB_OWNER + procName, params, hooks);
     w.procLog_Write(logLine);
+    // PostgreSQL's detail and context, like Oracle's error stacks, come on
+    // lines of their own.
     if (!done)
-        w.procLog_Write(QStringLiteral("저장 프로시저 오류 - ") + c.DB_OWNER + procName + " : " + onOneLine(error));
+        w.procLog_Write(QStringLiteral("저장 프로시저 오류 - ") + c.DB_OWNER + procName + " : " + asOneLogLine(error));
     return done;
 }
 

@@ -166,6 +166,15 @@ TEST_F(LogWriter, MissingFolderShowsTheErrorEveryTimeAndWritesNothing) {
     EXPECT_EQ(ui.messages.size(), 2);
 }
 
+TEST_F(LogWriter, ALostLineIsShownOnOneLineWithTheBlanksInsideItKept) {
+    ASSERT_TRUE(QDir(root.path()).rmdir("EXE"));
+    // A statement's runs of blanks are part of it; its line breaks are not.
+    procLog_Write("select *  from t\r\n   where  a = 1\r\n");
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(ui.messages[0].endsWith(u("이 줄은 기록되지 않았습니다: select *  from t where  a = 1")))
+        << ui.messages[0].toStdString();
+}
+
 TEST_F(LogWriter, OnAFullDiskALineGoesInWholeOrNotAtAllAndTheBoxSaysSo) {
     const SmallFileSystem disk(root.path() + "/EXE", "64k");
     if (!disk.mounted())
