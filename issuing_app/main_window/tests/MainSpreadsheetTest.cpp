@@ -129,11 +129,26 @@ class NewList : public MainSpreadsheet, public ::testing::WithParamInterface<New
 public:
     void LoadAnotherList() { Load(kCsvFiles, WriteFile("other.csv", LongResultList(480))); }
     void SearchALongRegister() {
-        harness->database().Exec("insert into slfanrfidmaster (purc_sno, atcl_cat_no, atcl_siz_no, dept_code, "
-                                 "purc_ymd, chg_amt, depo_plc, chg_code) select '8' || lpad(g::text, 11, '0'), "
-                                 "'4321150101', '0001', 'D001', '20200101', 1, 'x', '01' "
-                                 "from generate_series(1, 300) g");
+        AddLongRegister();
         window->Btn_Sreach->click();
+    }
+    void LookUpALongList() {
+        AddLongRegister();
+        QByteArray csv = "순번,,TAG ID,구입일련번호\n";
+        for (int n = 1; n <= kLongRegister; ++n)
+            csv += QByteArray::number(n) + ",,," + LongRegisterSerial(n) + "\n";
+        LookUp(kCsvFiles, WriteFile("serials.csv", csv));
+    }
+
+private:
+    static constexpr int kLongRegister = 300;
+    static QByteArray LongRegisterSerial(int n) { return "8" + QByteArray::number(n).rightJustified(11, '0'); }
+    void AddLongRegister() {
+        harness->database().Exec(QStringLiteral("insert into slfanrfidmaster (purc_sno, atcl_cat_no, atcl_siz_no, "
+                                                "dept_code, purc_ymd, chg_amt, depo_plc, chg_code) select "
+                                                "'8' || lpad(g::text, 11, '0'), '4321150101', '0001', 'D001', "
+                                                "'20200101', 1, 'x', '01' from generate_series(1, %1) g")
+                                     .arg(kLongRegister));
     }
 };
 
@@ -153,7 +168,8 @@ TEST_P(NewList, OpensScrolledToItsFirstRow) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, NewList,
                          ::testing::Values(NewListCase{"Load", &NewList::LoadAnotherList},
-                                           NewListCase{"Search", &NewList::SearchALongRegister}),
+                                           NewListCase{"Search", &NewList::SearchALongRegister},
+                                           NewListCase{"LookUp", &NewList::LookUpALongList}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainSpreadsheet, AResultFileLoadsWithUntickedBoxesAndNoProcessedMarks) {
