@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <optional>
 
 namespace rfid::testing {
@@ -258,6 +260,39 @@ int textContrast(const QImage& shot, const QRect& area) {
         for (int x = area.left() + kStrokeReach; x <= area.right(); ++x)
             contrast = std::max(contrast, std::abs(qGray(shot.pixel(x, y)) - qGray(shot.pixel(x - kStrokeReach, y))));
     return contrast;
+}
+
+int colourDistance(QRgb a, QRgb b) {
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+}
+
+Ink inkIn(const QImage& shot, const QRect& area) {
+    // Below this a pixel is the background's own shading or a glyph's faint edge.
+    constexpr int kStandsOut = 64;
+    const QRect inShot = area.intersected(shot.rect());
+    std::map<QRgb, int> counts;
+    for (int y = inShot.top(); y <= inShot.bottom(); ++y)
+        for (int x = inShot.left(); x <= inShot.right(); ++x)
+            ++counts[shot.pixel(x, y)];
+    if (counts.empty())
+        return {};
+    const QRgb background =
+        std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    Ink ink;
+    int strongest = 0;
+    for (int y = inShot.top(); y <= inShot.bottom(); ++y)
+        for (int x = inShot.left(); x <= inShot.right(); ++x) {
+            const QRgb pixel = shot.pixel(x, y);
+            const int distance = colourDistance(pixel, background);
+            if (distance < kStandsOut)
+                continue;
+            ink.extent |= QRect(x, y, 1, 1);
+            if (distance > strongest) {
+                strongest = distance;
+                ink.colour = pixel;
+            }
+        }
+    return ink;
 }
 
 } // namespace rfid::testing

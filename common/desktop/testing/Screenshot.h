@@ -42,4 +42,15 @@ QStringList hardToReadTexts(const QWidget& window, const QImage& shot);
 // to 255) between two pixels of a row two pixels apart.
 int textContrast(const QImage& shot, const QRect& area);
 
+// What is drawn in area of shot over its background (the area's commonest
+// colour): where it lies, and the colour that stands out most, as a person
+// tells the colour of a text. The extent is empty when nothing stands out.
+struct Ink {
+    QRect extent;
+    QRgb colour = 0;
+};
+Ink inkIn(const QImage& shot, const QRect& area);
+// How far two colours are apart: the largest difference of a channel (0 to 255).
+int colourDistance(QRgb a, QRgb b);
+
 } // namespace rfid::testing

@@ -5,13 +5,17 @@
 #include "KoreanCalendar.h"
 #include "MoneyEdit.h"
 #include "QStringPrinter.h"
+#include "Screenshot.h"
 
 #include <gtest/gtest.h>
 
-#include <QSpinBox>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -216,6 +220,60 @@ TEST(KoreanCalendar, ReadsYearThenMonthOnEveryPage) {
     yearEdit->setValue(2001);
     QTest::keyClick(yearEdit, Qt::Key_Return);
     EXPECT_EQ(rfid::testing::calendarHeader(*calendar), "2001년 1월");
+}
+
+// The blank columns between a text and the one after it when the two are
+// drawn as one text in font.
+int gapInOneText(const QFont& font, const QString& first, const QString& second) {
+    const auto drawn = [&](const QString& text) {
+        QImage image(QFontMetrics(font).boundingRect(first + second).size() + QSize(8, 8), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(image.rect(), Qt::AlignLeft | Qt::AlignVCenter, text);
+        return image;
+    };
+    const QImage alone = drawn(first);
+    const QImage together = drawn(first + second);
+    const int firstEnds = rfid::testing::inkIn(alone, alone.rect()).extent.right();
+    const QRect afterFirst(firstEnds + 1, 0, together.width() - firstEnds - 1, together.height());
+    return rfid::testing::inkIn(together, afterFirst).extent.left() - firstEnds - 1;
+}
+
+TEST(KoreanCalendar, TheHeaderShowsTheYearWithItsUnitAsOneWordAndNoWeekNumbers) {
+    TKoreanCalendar calendar;
+    calendar.setSelectedDate(QDate(1995, 1, 1));
+    calendar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&calendar));
+    QTest::qWait(20);
+    rfid::testing::saveScreenshot(calendar, "calendar.png");
+    auto* bar = calendar.findChild<QWidget*>("qt_calendar_navigationbar");
+    auto* year = calendar.findChild<QToolButton*>("qt_calendar_yearbutton");
+    auto* unit = calendar.findChild<QLabel*>("yearUnit");
+    ASSERT_TRUE(bar && year && unit);
+    const QImage shot = rfid::testing::saveScreenshot(*bar, "calendar-header.png");
+    ASSERT_FALSE(shot.isNull());
+    const rfid::testing::Ink yearInk = rfid::testing::inkIn(shot, year->geometry());
+    const rfid::testing::Ink unitInk = rfid::testing::inkIn(shot, unit->geometry());
+    ASSERT_FALSE(yearInk.extent.isEmpty());
+    ASSERT_FALSE(unitInk.extent.isEmpty()) << "\"년\" does not stand out from the bar";
+
+    // "년" in the year's colour, font and line.
+    EXPECT_LE(rfid::testing::colourDistance(unitInk.colour, yearInk.colour), 48)
+        << "\"년\" is drawn in " << qPrintable(QColor(unitInk.colour).name()) << ", the year in "
+        << qPrintable(QColor(yearInk.colour).name());
+    EXPECT_EQ(QFontInfo(unit->font()).pixelSize(), QFontInfo(year->font()).pixelSize());
+    EXPECT_EQ(QFontInfo(unit->font()).bold(), QFontInfo(year->font()).bold());
+    EXPECT_NEAR(unitInk.extent.bottom(), yearInk.extent.bottom(), 2) << "not on the year's line";
+    // As one word.
+    const int gap = unitInk.extent.left() - yearInk.extent.right() - 1;
+    const int inOneWord = gapInOneText(year->font(), year->text(), unit->text());
+    EXPECT_LE(gap, inOneWord + 1) << "a gap of " << gap << " px after the year; " << inOneWord
+                                  << " px when drawn as one word";
+
+    // The days without the ISO week numbers beside them.
+    EXPECT_EQ(calendar.findChild<QTableView*>("qt_calendar_calendarview")->model()->columnCount(), 7);
 }
 
 } // namespace
