@@ -3,8 +3,8 @@
 // marks and the painted grid, for .csv and .xlsx lists of 10,000, 50,000 and
 // 100,000 rows. The fitted complexity shows whether the time grows linearly;
 // peak_MB is the process's peak resident memory during the loads, load_MB how
-// far above the memory before them that peak lies. A .csv list of a million
-// rows is loaded once.
+// far above the memory before them that peak lies. A list of a million rows
+// is loaded once as .csv and once as .xlsx.
 #include "GridSpreadsheet.h"
 #include "MainWindowHarness.h"
 #include "SheetRows.h"
@@ -159,10 +159,12 @@ BENCHMARK_CAPTURE(LoadTagList, csv, SpreadsheetKind::Csv)->Apply(ListSizes);
 BENCHMARK_CAPTURE(LoadTagList, xlsx, SpreadsheetKind::Workbook)->Apply(ListSizes);
 // A list of a million rows loads into the window where the machine can hold
 // it; once, as it takes a while to make.
-BENCHMARK_CAPTURE(LoadTagList, csv_million, SpreadsheetKind::Csv)
-    ->Arg(1000000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+void MillionRows(benchmark::internal::Benchmark* b) {
+    b->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+}
+
+BENCHMARK_CAPTURE(LoadTagList, csv_million, SpreadsheetKind::Csv)->Apply(MillionRows);
+BENCHMARK_CAPTURE(LoadTagList, xlsx_million, SpreadsheetKind::Workbook)->Apply(MillionRows);
 
 } // namespace
 

@@ -103,10 +103,29 @@ void SheetTable::SetCell(int row, int col, const QString& text) {
         cells.resize(size_t(col) + 1);
         mHeld += RowBytes(cells.capacity()) - RowBytes(before);
     }
-    QString& cell = cells[size_t(col)];
+    Replace(cells[size_t(col)], text);
+}
+
+void SheetTable::Replace(QString& cell, const QString& text) {
     mHeld += OwnBytes(text) - OwnBytes(cell);
     mChars += text.size() - cell.size();
     cell = text;
+}
+
+bool SheetTable::HoldsSame(int row, int col, const QString& text) const {
+    if (row < 0 || col < 0 || row >= RowCount())
+        return false;
+    const std::vector<QString>& cells = mRows[size_t(row)];
+    return size_t(col) < cells.size() && cells[size_t(col)].constData() == text.constData();
+}
+
+std::vector<std::pair<int, int>> SheetTable::PlacesHolding(const QString& text) const {
+    std::vector<std::pair<int, int>> places;
+    for (size_t r = 0; r < mRows.size(); ++r)
+        for (size_t c = 0; c < mRows[r].size(); ++c)
+            if (mRows[r][c].constData() == text.constData())
+                places.emplace_back(int(r), int(c));
+    return places;
 }
 
 bool SheetTable::operator==(const SheetTable& other) const {

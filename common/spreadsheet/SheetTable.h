@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QString>
 #include <QStringView>
+
+#include <utility>
 #include <vector>
 
 // A spreadsheet file that cannot be read or written.
@@ -41,6 +43,20 @@ public:
     // Grows the rectangle when the cell lies outside it.
     void SetCell(int row, int col, const QString& text);
 
+    // For a text that stands in cells until their own is known: whether the
+    // cell holds that very text (its characters, not an equal copy), and the
+    // places of the cells that do, row by row.
+    bool HoldsSame(int row, int col, const QString& text) const;
+    std::vector<std::pair<int, int>> PlacesHolding(const QString& text) const;
+    // Gives each cell that holds that very text, row by row, the text next()
+    // returns in turn.
+    template <typename Next> void ReplaceEach(const QString& held, Next&& next) {
+        for (std::vector<QString>& cells : mRows)
+            for (QString& cell : cells)
+                if (cell.constData() == held.constData())
+                    Replace(cell, next());
+    }
+
     // What the table holds in memory, in bytes: a place for each cell up to
     // the last of its row that has a text, and each text that only the table
     // holds (a text shared with a pool or a list of shared texts is counted
@@ -56,6 +72,7 @@ public:
 
 private:
     void Recount();
+    void Replace(QString& cell, const QString& text);
 
     // Each row holds its cells up to its last one that was given a text, so a
     // table costs what its texts cost, not its rectangle, and grows in

@@ -2,16 +2,10 @@
 
 #include <algorithm>
 
-namespace {
-
-// Stands in a cell until its text is known; no text of a file is this one
-// (the same characters elsewhere are another text).
-const QString& Placeholder() {
+const QString& UsedRangeBuilder::Placeholder() {
     static const QString placeholder = QStringLiteral("\uFFFF");
     return placeholder;
 }
-
-} // namespace
 
 UsedRangeBuilder::UsedRangeBuilder(const SheetBudget& budget, qint64 otherBytes)
     : mBudget(budget), mOtherBytes(otherBytes) {}
@@ -27,11 +21,17 @@ void UsedRangeBuilder::AddLater(int row, int col) {
 }
 
 void UsedRangeBuilder::Fill(int row, int col, const QString& text) {
-    if (mCounting || mTable.Cell(row - mOriginRow, col - mOriginCol).constData() != Placeholder().constData())
-        return;
-    mTable.SetCell(row - mOriginRow, col - mOriginCol, text);
-    if (!mBudget.Fits(mTable, mOtherBytes))
-        StartCounting();
+    if (!mCounting && mTable.HoldsSame(row - mOriginRow, col - mOriginCol, Placeholder()))
+        mTable.SetCell(row - mOriginRow, col - mOriginCol, text);
+}
+
+std::vector<std::pair<int, int>> UsedRangeBuilder::WaitingPlaces() const {
+    std::vector<std::pair<int, int>> places = mTable.PlacesHolding(Placeholder());
+    for (auto& [row, col] : places) {
+        row += mOriginRow;
+        col += mOriginCol;
+    }
+    return places;
 }
 
 void UsedRangeBuilder::StartCounting() {

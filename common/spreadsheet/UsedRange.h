@@ -8,6 +8,8 @@
 #include "SheetTable.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 class UsedRangeBuilder {
 public:
@@ -26,8 +28,17 @@ public:
     // A cell whose text is known only later (a shared text of a workbook,
     // read once the sheet has told which are used): it takes its place now,
     // and Fill gives it its text unless a later cell took the place.
+    // FillInOrder gives the cells still waiting their texts row by row, as
+    // next returns them. The fill holds no more memory (the texts are
+    // shared); the caller's next SetOtherBytes checks the grid's copy.
     void AddLater(int row, int col);
     void Fill(int row, int col, const QString& text);
+    template <typename Next> void FillInOrder(Next&& next) {
+        if (!mCounting)
+            mTable.ReplaceEach(Placeholder(), next);
+    }
+    // The sheet positions of the cells waiting their texts, row by row.
+    std::vector<std::pair<int, int>> WaitingPlaces() const;
     // A cell that holds a value, counted only (Counting()).
     void Count(int row, int col);
 
@@ -36,6 +47,10 @@ public:
     SheetTable Table();
 
 private:
+    // Stands in a cell until its text is known; no text of a file is this
+    // one (the same characters elsewhere are another text).
+    static const QString& Placeholder();
+
     // The sheet position of the table's first row and column. It moves only
     // towards the sheet's first cell, at least half the way each time, so a
     // sheet whose cells come in any order is moved a few times at most.

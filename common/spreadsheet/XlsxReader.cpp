@@ -2,6 +2,7 @@
 
 #include "SheetFile.h"
 #include "SheetLimits.h"
+#include "SharedTextCells.h"
 #include "SheetValues.h"
 #include "UsedRange.h"
 
@@ -48,6 +49,10 @@ constexpr qsizetype kMaxWorkbookPartBytes = qsizetype(8) << 20;
 constexpr qint64 kMaxWorkbookPartCost = qint64(8) << 20;
 constexpr qsizetype kMaxElementBytes = qsizetype(4) << 20;
 constexpr qint64 kMaxElementCost = qint64(8) << 20;
+// What one member of the archive may inflate to. The sheet of a list of a
+// million rows of 15 columns takes some 500-750 MB; without a bound, a few
+// megabytes of compressed blanks keep the window busy for minutes.
+constexpr qint64 kMaxInflatedPartBytes = qint64(2) << 30;
 constexpr size_t kMaxCellStyles = 65536;
 constexpr size_t kMaxNumberFormats = 4096;
 constexpr qsizetype kMaxFormatCodeChars = 1024;
@@ -82,10 +87,13 @@ QString XmlProblem(pugi::xml_parse_status status) {
     }
 }
 
+[[noreturn]] void FailXmlAt(const QString& path, const QString& member, const QString& problem, qint64 offset) {
+    RaiseIncorrectXlsFile(
+        path, QStringLiteral("%1: XML이 올바르지 않습니다 (%2, %3바이트째)").arg(member, problem).arg(offset));
+}
+
 [[noreturn]] void FailXml(const QString& path, const QString& member, const pugi::xml_parse_result& parsed) {
-    RaiseIncorrectXlsFile(path, QStringLiteral("%1: XML이 올바르지 않습니다 (%2, %3바이트째)")
-                   .arg(member, XmlProblem(parsed.status))
-                   .arg(parsed.offset));
+    FailXmlAt(path, member, XmlProblem(parsed.status), qint64(parsed.offset));
 }
 
 // libzip's reasons, in the operator's words.
@@ -114,21 +122,24 @@ QString ZipProblem(int code) {
 constexpr unsigned kParseOptions =
     pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_embed_pcdata;
 
-// Splits an XML text, fed in pieces, into runs of whole child elements of one
-// container element, so that a sheet of many rows is parsed a run at a time
+// Splits an XML text, fed in pieces, into runs of whole child elements of
+// container elements, so that a sheet of many rows is parsed a run at a time
 // rather than held as one document. It follows only what finding elements
 // takes (tags with their quoted attribute values, comments, character data,
-// processing instructions); each run is then parsed in full. What follows the
-// container is not read. The children of one name are counted, so that a run
-// that is not needed can be passed over unparsed.
+// processing instructions); each run is then parsed in full. Several
+// containers of one depth are split in one reading, each where it first
+// stands; what follows the last of them is not read. The children of one name
+// are counted, so that a run that is not needed can be passed over unparsed.
 class ChildRunSplitter {
 public:
-    // counted: how many children of the run bear the name asked for.
-    using RunHandler = std::function<void(const char* data, size_t size, qint64 counted)>;
+    // container: which of the containers the run is of; counted: how many
+    // children of the run bear the name asked for.
+    using RunHandler = std::function<void(size_t container, const char* data, size_t size, qint64 counted)>;
 
-    ChildRunSplitter(const QString& path, const QString& member, const char* container, int containerDepth,
-                     const char* countedChild, RunHandler onRun)
-        : mPath(path), mMember(member), mContainer(container), mContainerDepth(containerDepth),
+    ChildRunSplitter(const QString& path, const QString& member, std::initializer_list<const char*> containers,
+                     int containerDepth, const char* countedChild, RunHandler onRun)
+        : mPath(path), mMember(member), mContainers(containers.begin(), containers.end()),
+          mSeen(containers.size(), false), mContainerDepth(containerDepth),
           mCountedChild(countedChild ? countedChild : ""), mOnRun(std::move(onRun)) {}
 
     bool Done() const { return mState == State::Done; }
@@ -153,7 +164,7 @@ private:
     // Runs are handed over once they reach this size or this cost to parse,
     // and at the container's end. A run and the element after it then cost
     // at most kRunCost + kMaxElementCost to parse.
-    static constexpr qsizetype kRunBytes = 1 << 20;
+    static constexpr qsizetype kRunBytes = 1 << 19;
     static constexpr qint64 kRunCost = qint64(8) << 20;
 
     // The index just after the markup that starts at at, or -1 when the text
@@ -163,19 +174,9 @@ private:
         const qsizetype n = mBuffer.size();
         if (n - at < 9 && !atEnd)
             return -1; // not yet enough to tell the kind
-        auto after = [&](const char* start, const char* close) -> qsizetype {
-            const qsizetype found = mBuffer.indexOf(close, at + qsizetype(std::strlen(start)));
-            return found < 0 ? -1 : found + qsizetype(std::strlen(close));
-        };
-        const QByteArrayView rest(b + at, n - at);
-        if (rest.startsWith("<!--"))
-            return after("<!--", "-->");
-        if (rest.startsWith("<![CDATA["))
-            return after("<![CDATA[", "]]>");
-        if (rest.startsWith("<?"))
-            return after("<?", "?>");
-        if (rest.startsWith("<!"))
-            RaiseIncorrectXlsFile(mPath, mMember + QStringLiteral(": 문서 형식 선언(DOCTYPE)은 읽지 않습니다"));
+        // The text ends in a NUL of its own past its size.
+        if (b[at + 1] == '!' || b[at + 1] == '?')
+            return DeclarationEnd(at);
         char quote = 0;
         for (qsizetype i = at + 1; i < n; ++i) {
             const char c = b[i];
@@ -190,6 +191,26 @@ private:
         }
         return -1;
     }
+
+    // The end of a comment, character data section or processing
+    // instruction that starts at at, or -1 when the text read so far ends
+    // inside it.
+    qsizetype DeclarationEnd(qsizetype at) const {
+        auto after = [&](const char* start, const char* close) -> qsizetype {
+            const qsizetype found = mBuffer.indexOf(close, at + qsizetype(std::strlen(start)));
+            return found < 0 ? -1 : found + qsizetype(std::strlen(close));
+        };
+        const QByteArrayView rest = QByteArrayView(mBuffer).sliced(at);
+        if (rest.startsWith("<!--"))
+            return after("<!--", "-->");
+        if (rest.startsWith("<![CDATA["))
+            return after("<![CDATA[", "]]>");
+        if (rest.startsWith("<?"))
+            return after("<?", "?>");
+        RaiseIncorrectXlsFile(mPath, mMember + QStringLiteral(": 문서 형식 선언(DOCTYPE)은 읽지 않습니다"));
+    }
+
+    static bool EndsName(char c) { return c == ' ' || c == '/' || c == '>' || c == '\n' || c == '\r' || c == '\t'; }
 
     // What the markup from at to end adds to the parse of the element it is
     // in, with the character data before it.
@@ -210,37 +231,58 @@ private:
         const bool empty = !closing && b[end - 2] == '/';
         qsizetype nameEnd = at + (closing ? 2 : 1);
         qsizetype localStart = nameEnd;
-        while (nameEnd < end && !std::strchr(" \t\r\n/>", b[nameEnd])) {
+        while (nameEnd < end && !EndsName(b[nameEnd])) {
             if (b[nameEnd] == ':')
                 localStart = nameEnd + 1;
             ++nameEnd;
         }
         const QByteArrayView name(b + localStart, nameEnd - localStart);
-        const bool isContainer = name == mContainer;
         if (!closing && mState == State::Inside && mDepth == mContainerDepth + 1 && name == mCountedChild)
             ++mOpenCounted;
+        const bool opensContainer = !closing && mState == State::Before && mDepth == mContainerDepth &&
+                                    StartContainer(name);
         if (closing) {
             if (mDepth == 0)
                 RaiseIncorrectXlsFile(mPath, mMember + QStringLiteral(": 시작 태그 없는 끝 태그가 있습니다"));
             --mDepth;
             if (mState == State::Inside && mDepth == mContainerDepth) {
-                mOnRun(b + mRunStart, size_t(at - mRunStart), mRunCounted);
-                mState = State::Done;
+                mOnRun(mContainer, b + mRunStart, size_t(at - mRunStart), mRunCounted);
+                EndContainer();
             } else if (mState == State::Inside && mDepth == mContainerDepth + 1) {
                 EndChild(end);
             }
         } else if (empty) {
-            if (mState == State::Before && mDepth == mContainerDepth && isContainer)
-                mState = State::Done;
+            if (opensContainer)
+                EndContainer();
             else if (mState == State::Inside && mDepth == mContainerDepth + 1)
                 EndChild(end);
         } else {
-            if (mState == State::Before && mDepth == mContainerDepth && isContainer) {
+            if (opensContainer) {
                 mState = State::Inside;
                 mRunStart = mRunEnd = end;
             }
             ++mDepth;
         }
+    }
+
+    // Whether the element named so is a container not met before; it becomes
+    // the one being split.
+    bool StartContainer(QByteArrayView name) {
+        for (size_t i = 0; i < mContainers.size(); ++i) {
+            if (!mSeen[i] && name == mContainers[i]) {
+                mSeen[i] = true;
+                mContainer = i;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void EndContainer() {
+        mRunCost = mOpenCost = 0;
+        mRunCounted = mOpenCounted = 0;
+        const bool allSeen = std::find(mSeen.begin(), mSeen.end(), false) == mSeen.end();
+        mState = allSeen ? State::Done : State::Before;
     }
 
     void EndChild(qsizetype end) {
@@ -289,7 +331,7 @@ private:
                 RefuseElement(QStringLiteral("너무 복잡합니다 (읽는 데 %1 넘게 듭니다)")
                                   .arg(ByteSizeText(kMaxElementCost)));
             if (mRunEnd - mRunStart >= kRunBytes || RunCost() >= kRunCost) {
-                mOnRun(b + mRunStart, size_t(mRunEnd - mRunStart), mRunCounted);
+                mOnRun(mContainer, b + mRunStart, size_t(mRunEnd - mRunStart), mRunCounted);
                 mRunStart = mRunEnd;
                 mRunCost = 0;
                 mRunCounted = 0;
@@ -309,7 +351,9 @@ private:
 
     QString mPath;
     QString mMember;
-    QByteArrayView mContainer;
+    std::vector<QByteArrayView> mContainers;
+    std::vector<bool> mSeen;
+    size_t mContainer = 0; // the one being split
     int mContainerDepth;
     QByteArrayView mCountedChild;
     RunHandler mOnRun;
@@ -404,16 +448,17 @@ public:
             FailXml(mPath, name, parsed);
     }
 
-    // The member's children of the container element, parsed a run at a time:
-    // onRun gets a node whose children are the run's elements, and returns
+    // The member's children of the container elements, parsed a run at a
+    // time in one reading of the member: onRun gets which container the run
+    // is of and a node whose children are the run's elements, and returns
     // false when no more are wanted. A missing member raises unless optional.
-    void ForEachRun(const QString& name, const char* container, int containerDepth, bool optional,
-                    const std::function<bool(const pugi::xml_node& run)>& onRun,
+    void ForEachRun(const QString& name, std::initializer_list<const char*> containers, int containerDepth,
+                    bool optional, const std::function<bool(size_t container, const pugi::xml_node& run)>& onRun,
                     const RunFilter& filter = {}) const {
         bool wanted = true;
         pugi::xml_document doc;
-        ChildRunSplitter splitter(mPath, name, container, containerDepth, filter.countedChild,
-                                  [&](const char* data, size_t size, qint64 counted) {
+        ChildRunSplitter splitter(mPath, name, containers, containerDepth, filter.countedChild,
+                                  [&](size_t container, const char* data, size_t size, qint64 counted) {
                                       if (!wanted || (filter.skip && filter.skip(counted)))
                                           return;
                                       const pugi::xml_parse_result parsed =
@@ -421,7 +466,7 @@ public:
                                                           pugi::encoding_utf8);
                                       if (!parsed)
                                           FailXml(mPath, name, parsed);
-                                      wanted = onRun(doc);
+                                      wanted = onRun(container, doc);
                                   });
         const bool found = ReadPieces(name, optional, [&](const char* piece, size_t size) {
             splitter.Feed(piece, size);
@@ -442,18 +487,40 @@ private:
                 return false;
             RaiseIncorrectXlsFile(mPath, QStringLiteral("%1 항목이 없습니다").arg(name));
         }
+        zip_stat_t declared;
+        if (zip_stat(mZip, utf8.constData(), 0, &declared) == 0 && (declared.valid & ZIP_STAT_SIZE) &&
+            declared.size > zip_uint64_t(kMaxInflatedPartBytes))
+            RefuseInflatedSize(name);
         std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(zip_fopen(mZip, utf8.constData(), 0),
                                                                zip_fclose);
         if (!file)
             RaiseIncorrectXlsFile(mPath, QStringLiteral("%1 항목을 열 수 없습니다").arg(name));
         char buffer[65536];
+        // The size the archive declares is only its word: the member is held
+        // to the bound as it inflates.
+        qint64 inflated = 0;
         for (;;) {
             const zip_int64_t n = zip_fread(file.get(), buffer, sizeof buffer);
             if (n < 0)
                 RaiseIncorrectXlsFile(mPath, QStringLiteral("%1 항목을 읽을 수 없습니다").arg(name));
-            if (n == 0 || !onPiece(buffer, size_t(n)))
+            if (n == 0)
+                return true;
+            if (inflated + n > kMaxInflatedPartBytes)
+                RefuseInflatedSize(name);
+            // XML has no NUL character; the parser would take one for the
+            // text's end and lose what follows without a word.
+            if (const void* nul = std::memchr(buffer, 0, size_t(n)))
+                FailXmlAt(mPath, name, QStringLiteral("NUL 문자"),
+                          inflated + (static_cast<const char*>(nul) - buffer));
+            inflated += n;
+            if (!onPiece(buffer, size_t(n)))
                 return true;
         }
+    }
+
+    [[noreturn]] void RefuseInflatedSize(const QString& name) const {
+        RaiseIncorrectXlsFile(mPath, QStringLiteral("%1 항목의 압축을 풀면 %2를 넘습니다")
+                                         .arg(name, ByteSizeText(kMaxInflatedPartBytes)));
     }
 
     QString mPath;
@@ -557,11 +624,24 @@ std::optional<QString> ResolveTarget(const QString& target) {
 }
 
 // The number format of each cell style (index into cellXfs), read a run at
-// a time: a part bloated with fonts, fills or other styles costs no memory.
+// a time in one reading of the part: a part bloated with fonts, fills or
+// other styles costs no memory. The styles may name their formats before
+// those are listed, so the codes are looked up at the end.
 std::vector<NumberFormat> CellFormats(const ZipArchive& zip, const QString& path) {
     const QString styles = QStringLiteral("xl/styles.xml");
     std::map<int, QString> codes;
-    zip.ForEachRun(styles, "numFmts", 1, true, [&](const pugi::xml_node& run) {
+    std::vector<int> styleFormatIds;
+    enum Container : size_t { kNumFmts, kCellXfs };
+    zip.ForEachRun(styles, {"numFmts", "cellXfs"}, 1, true, [&](size_t container, const pugi::xml_node& run) {
+        if (container == kCellXfs) {
+            ForChildren(run, "xf", [&](const pugi::xml_node& xf) {
+                if (styleFormatIds.size() >= kMaxCellStyles)
+                    RaiseIncorrectXlsFile(
+                        path, QStringLiteral("%1: 셀 서식이 %2개를 넘습니다").arg(styles).arg(kMaxCellStyles));
+                styleFormatIds.push_back(xf.attribute("numFmtId").as_int());
+            });
+            return true;
+        }
         ForChildren(run, "numFmt", [&](const pugi::xml_node& f) {
             const QString code = Utf8(f.attribute("formatCode").value());
             if (codes.size() >= kMaxNumberFormats || code.size() > kMaxFormatCodeChars)
@@ -574,16 +654,11 @@ std::vector<NumberFormat> CellFormats(const ZipArchive& zip, const QString& path
         return true;
     });
     std::vector<NumberFormat> formats;
-    zip.ForEachRun(styles, "cellXfs", 1, true, [&](const pugi::xml_node& run) {
-        ForChildren(run, "xf", [&](const pugi::xml_node& xf) {
-            if (formats.size() >= kMaxCellStyles)
-                RaiseIncorrectXlsFile(path, QStringLiteral("%1: 셀 서식이 %2개를 넘습니다").arg(styles).arg(kMaxCellStyles));
-            const int id = xf.attribute("numFmtId").as_int();
-            const auto code = codes.find(id);
-            formats.push_back({id, code == codes.end() ? QString() : code->second});
-        });
-        return true;
-    });
+    formats.reserve(styleFormatIds.size());
+    for (const int id : styleFormatIds) {
+        const auto code = codes.find(id);
+        formats.push_back({id, code == codes.end() ? QString() : code->second});
+    }
     return formats;
 }
 
@@ -685,14 +760,6 @@ bool ParseIndex(const char* text, size_t* index) {
     return error == std::errc() && stop == end && text < end;
 }
 
-// A cell that holds a shared text, met in the sheet before the texts are
-// read: where it stands and which text of the list it holds.
-struct SharedTextCell {
-    int row;
-    int col;
-    quint32 index;
-};
-
 // The cells of a sheet's rows, read a run of rows at a time, at their sheet
 // positions. Rows and cells without a reference follow the one before; the
 // limits are checked before the next position is computed. A workbook's
@@ -701,7 +768,7 @@ struct SharedTextCell {
 class SheetCells {
 public:
     SheetCells(const QString& path, std::vector<NumberFormatter> formats, const SheetBudget& budget)
-        : mPath(path), mFormats(std::move(formats)), mUsed(budget, 0) {}
+        : mPath(path), mFormats(std::move(formats)), mUsed(budget, 0), mShared(mUsed) {}
 
     void AddRows(const pugi::xml_node& parent) {
         ForChildren(parent, "row", [&](const pugi::xml_node& row) { AddRow(row); });
@@ -710,55 +777,46 @@ public:
     // Gives the cells that hold shared texts their texts, reading the list
     // only as far as the last text used and keeping only those used.
     void AddSharedTexts(const ZipArchive& zip) {
-        if (mSharedCells.empty() || mUsed.Counting())
+        if (mShared.Empty() || mUsed.Counting())
             return;
-        std::vector<quint32> used(mSharedCells.size());
-        std::transform(mSharedCells.begin(), mSharedCells.end(), used.begin(),
-                       [](const SharedTextCell& cell) { return cell.index; });
-        std::sort(used.begin(), used.end());
-        used.erase(std::unique(used.begin(), used.end()), used.end());
+        mShared.EndOfSheet();
+        const UsedPlaces& used = mShared.Places();
         std::vector<QString> texts;
-        texts.reserve(used.size());
+        texts.reserve(size_t(used.Count()));
         qint64 textBytes = 0;
         auto heldBytes = [&] {
-            return SharedCellBytes() + qint64(used.capacity()) * qint64(sizeof(quint32)) +
-                   qint64(texts.capacity()) * qint64(sizeof(QString)) + textBytes;
+            return mShared.HeldBytes() + qint64(texts.capacity()) * qint64(sizeof(QString)) + textBytes;
         };
         mUsed.SetOtherBytes(heldBytes());
         qint64 position = 0;
+        qint64 next = used.NextFrom(0); // the next place used, not read yet
         // A run of texts none of which is used is only counted.
         const RunFilter unused{"si", [&](qint64 count) {
-                                   const bool skip = qint64(used[texts.size()]) >= position + count;
+                                   const bool skip = next >= position + count;
                                    position += skip ? count : 0;
                                    return skip;
                                }};
         zip.ForEachRun(
-            QStringLiteral("xl/sharedStrings.xml"), "sst", 0, true,
-            [&](const pugi::xml_node& run) {
-                for (pugi::xml_node si = run.first_child(); si && texts.size() < used.size();
-                     si = si.next_sibling()) {
+            QStringLiteral("xl/sharedStrings.xml"), {"sst"}, 0, true,
+            [&](size_t, const pugi::xml_node& run) {
+                for (pugi::xml_node si = run.first_child(); si && next >= 0; si = si.next_sibling()) {
                     if (!IsNamed(si, "si"))
                         continue;
-                    if (position++ == qint64(used[texts.size()])) {
+                    if (position++ == next) {
                         texts.push_back(StringItemText(si));
                         textBytes += TextBytes(texts.back());
+                        next = used.NextFrom(position);
                     }
                 }
                 mUsed.SetOtherBytes(heldBytes());
-                return texts.size() < used.size() && !mUsed.Counting();
+                return next >= 0 && !mUsed.Counting();
             },
             unused);
         if (mUsed.Counting())
             return;
-        if (texts.size() < used.size())
-            RaiseIncorrectXlsFile(mPath,
-                                  QStringLiteral("잘못된 공유 문자열 번호 %1").arg(used[texts.size()]));
-        // The last of the cells at one place is the one that stays.
-        for (auto cell = mSharedCells.rbegin(); cell != mSharedCells.rend(); ++cell) {
-            const auto at = std::lower_bound(used.begin(), used.end(), cell->index) - used.begin();
-            mUsed.Fill(cell->row, cell->col, texts[size_t(at)]);
-        }
-        mSharedCells = {};
+        if (next >= 0)
+            RaiseIncorrectXlsFile(mPath, QStringLiteral("잘못된 공유 문자열 번호 %1").arg(next));
+        mShared.Fill(texts);
         // The table holds the texts from now on, as their only holder.
         mUsed.SetOtherBytes(textBytes);
     }
@@ -766,11 +824,6 @@ public:
     SheetTable Table() { return mUsed.Table(); }
 
 private:
-    // The list of shared-text cells, and the old one beside it while it grows.
-    qint64 SharedCellBytes() const {
-        return qint64(mSharedCells.capacity()) * qint64(sizeof(SharedTextCell)) * 3 / 2;
-    }
-
     void AddRow(const pugi::xml_node& rowNode) {
         const pugi::xml_attribute r = rowNode.attribute("r");
         if (r && !ParseRowNumber(r.value(), &mRowIndex))
@@ -794,13 +847,25 @@ private:
                 if (HoldsValue(c))
                     mUsed.Count(row, col);
             } else if (const auto index = SharedTextIndex(c)) {
-                mSharedCells.push_back({row, col, *index});
-                mUsed.SetOtherBytes(SharedCellBytes());
-                mUsed.AddLater(row, col);
+                AddShared(row, col, *index);
             } else if (const auto text = CellText(c)) {
+                mShared.NoteOtherCell(row, col);
                 mUsed.Add(row, col, *text);
             }
         });
+    }
+
+    // What the cell and its text's place cost is counted before it is kept.
+    void AddShared(int row, int col, quint32 index) {
+        const qint64 bytes = mShared.HeldBytesWith(index);
+        if (bytes != mSharedBytes) {
+            mSharedBytes = bytes;
+            mUsed.SetOtherBytes(bytes);
+        }
+        if (mUsed.Counting())
+            mUsed.Count(row, col);
+        else
+            mShared.Add(row, col, index);
     }
 
     static bool HoldsValue(const pugi::xml_node& c) {
@@ -848,8 +913,9 @@ private:
     QString mPath;
     std::vector<NumberFormatter> mFormats;
     int mRowIndex = -1;
-    std::vector<SharedTextCell> mSharedCells;
     UsedRangeBuilder mUsed;
+    SharedTextCells mShared;
+    qint64 mSharedBytes = 0;
 };
 
 } // namespace
@@ -864,7 +930,7 @@ SheetTable ReadXlsx(const SheetFile& file) {
         formatters.emplace_back(format, info.date1904);
 
     SheetCells cells(path, std::move(formatters), budget);
-    zip.ForEachRun(info.sheetPath, "sheetData", 1, false, [&](const pugi::xml_node& run) {
+    zip.ForEachRun(info.sheetPath, {"sheetData"}, 1, false, [&](size_t, const pugi::xml_node& run) {
         cells.AddRows(run);
         return true;
     });

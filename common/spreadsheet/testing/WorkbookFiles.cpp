@@ -11,18 +11,56 @@
 #include <vector>
 #include <xlsxwriter.h>
 #include <zip.h>
+#include <zlib.h>
 
 namespace {
 
 const char kSheetMember[] = "xl/worksheets/sheet1.xml";
 
-// A member's text made as it is read: a head, an element repeated, a tail.
-// The text of a crafted part can be far larger than the test should hold.
+// Raw deflate of a text: byte-aligned at its end, with nothing of it
+// referring back before its start (a full flush), so that pieces made so can
+// follow one another in one stream; the last one ends the stream.
+QByteArray Deflated(const QByteArray& text, bool last) {
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    QByteArray out(qsizetype(deflateBound(&z, uLong(text.size()))) + 64, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.constData()));
+    z.avail_in = uInt(text.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    EXPECT_EQ(deflate(&z, last ? Z_FINISH : Z_FULL_FLUSH), last ? Z_STREAM_END : Z_OK);
+    EXPECT_EQ(z.avail_in, 0u);
+    out.resize(out.size() - qsizetype(z.avail_out));
+    deflateEnd(&z);
+    return out;
+}
+
+quint32 Crc(quint32 crc, const QByteArray& text) {
+    return quint32(crc32(crc, reinterpret_cast<const Bytef*>(text.constData()), uInt(text.size())));
+}
+
+// A member's text as the archive stores it, compressed: a head, an element
+// repeated, a tail. The repeats are compressed once in a piece of about a
+// megabyte that the stream then repeats, so that a text of gigabytes is
+// made and stored at once; the archive takes the stream as it is.
 class RepeatedText {
 public:
-    RepeatedText(const QByteArray& head, const QByteArray& element, qint64 count, const QByteArray& tail)
-        : mHead(head), mTail(tail), mElements(element.repeated(qsizetype(kChunkBytes / element.size() + 2))),
-          mElementBytes(element.size()), mSize(head.size() + count * element.size() + tail.size()) {
+    RepeatedText(const QByteArray& head, const QByteArray& element, qint64 count, const QByteArray& tail,
+                 DeclaredSize declared) {
+        const qint64 perPiece = std::max<qint64>(1, kPieceBytes / element.size());
+        const QByteArray piece = element.repeated(qsizetype(std::min(perPiece, count)));
+        mPieces = count / perPiece;
+        const QByteArray end = element.repeated(qsizetype(count % perPiece)) + tail;
+        mHead = Deflated(head, false);
+        mPiece = Deflated(piece, false);
+        mTail = Deflated(end, true);
+        mSize = head.size() + (declared == DeclaredSize::True ? count * element.size() : 0) + tail.size();
+        mCompressedSize = mHead.size() + mPieces * mPiece.size() + mTail.size();
+        mCrc = Crc(quint32(crc32(0, nullptr, 0)), head);
+        const quint32 pieceCrc = Crc(quint32(crc32(0, nullptr, 0)), piece);
+        for (qint64 i = 0; i < mPieces; ++i)
+            mCrc = quint32(crc32_combine(mCrc, pieceCrc, z_off_t(piece.size())));
+        mCrc = quint32(crc32_combine(mCrc, Crc(quint32(crc32(0, nullptr, 0)), end), z_off_t(end.size())));
         zip_error_init(&mError);
     }
     ~RepeatedText() { zip_error_fini(&mError); }
@@ -32,7 +70,7 @@ public:
     }
 
 private:
-    static constexpr qint64 kChunkBytes = 1 << 16;
+    static constexpr qint64 kPieceBytes = 1 << 20;
 
     zip_int64_t Serve(char* data, zip_uint64_t length, zip_source_cmd_t cmd) {
         switch (cmd) {
@@ -40,12 +78,15 @@ private:
             mPos = 0;
             return 0;
         case ZIP_SOURCE_READ:
-            return Read(data, qint64(std::min<zip_uint64_t>(length, kChunkBytes)));
+            return Read(data, qint64(std::min<zip_uint64_t>(length, 1 << 16)));
         case ZIP_SOURCE_STAT: {
             auto* st = reinterpret_cast<zip_stat_t*>(data);
             zip_stat_init(st);
             st->size = zip_uint64_t(mSize);
-            st->valid |= ZIP_STAT_SIZE;
+            st->comp_size = zip_uint64_t(mCompressedSize);
+            st->comp_method = ZIP_CM_DEFLATE;
+            st->crc = mCrc;
+            st->valid |= ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
             return sizeof(zip_stat_t);
         }
         case ZIP_SOURCE_ERROR:
@@ -60,25 +101,29 @@ private:
         }
     }
 
+    // The compressed stream from mPos: the head, the pieces, the tail.
     qint64 Read(char* data, qint64 length) {
-        const qint64 tailStart = mSize - mTail.size();
-        qint64 n = std::min(length, mSize - mPos);
+        const qint64 piecesEnd = mHead.size() + mPieces * mPiece.size();
+        const QByteArray* part = &mTail;
+        qint64 at = mPos - piecesEnd;
         if (mPos < mHead.size()) {
-            n = std::min<qint64>(n, mHead.size() - mPos);
-            std::memcpy(data, mHead.constData() + mPos, size_t(n));
-        } else if (mPos < tailStart) {
-            n = std::min(n, tailStart - mPos);
-            std::memcpy(data, mElements.constData() + (mPos - mHead.size()) % mElementBytes, size_t(n));
-        } else {
-            std::memcpy(data, mTail.constData() + (mPos - tailStart), size_t(n));
+            part = &mHead;
+            at = mPos;
+        } else if (mPos < piecesEnd) {
+            part = &mPiece;
+            at = (mPos - mHead.size()) % mPiece.size();
         }
+        const qint64 n = std::max<qint64>(0, std::min(length, part->size() - at));
+        std::memcpy(data, part->constData() + at, size_t(n));
         mPos += n;
         return n;
     }
 
-    QByteArray mHead, mTail, mElements;
-    qint64 mElementBytes;
-    qint64 mSize;
+    QByteArray mHead, mPiece, mTail;
+    qint64 mPieces = 0;
+    qint64 mSize = 0;
+    qint64 mCompressedSize = 0;
+    quint32 mCrc = 0;
     qint64 mPos = 0;
     zip_error_t mError{};
 };
@@ -169,14 +214,30 @@ void PutWorkbookMember(const QString& path, const char* member, const QByteArray
 }
 
 void PutRepeatedWorkbookMember(const QString& path, const char* member, const QByteArray& head,
-                               const QByteArray& element, qint64 count, const QByteArray& tail) {
+                               const QByteArray& element, qint64 count, const QByteArray& tail,
+                               DeclaredSize declared) {
     PutMemberFrom(path, member, [&](zip_t* zip) {
-        auto* text = new RepeatedText(head, element, count, tail);
+        auto* text = new RepeatedText(head, element, count, tail, declared);
         zip_source_t* source = zip_source_function(zip, RepeatedText::Callback, text);
         if (!source)
             delete text;
         return source;
     });
+}
+
+void MakeWorkbookWithBlanks(const QString& path, BlankPart part, const QByteArray& rows, DeclaredSize declared) {
+    const QByteArray ns = R"(xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main")";
+    const qint64 blanks = qint64(8) << 30;
+    const QByteArray sheet = SheetXml(rows);
+    MakeWorkbookWithSheet(path, sheet);
+    if (part == BlankPart::Sheet) {
+        const qsizetype rowsStart = sheet.indexOf("<sheetData>");
+        PutRepeatedWorkbookMember(path, kSheetMember, sheet.left(rowsStart), " ", blanks, sheet.mid(rowsStart),
+                                  declared);
+    } else {
+        PutRepeatedWorkbookMember(path, "xl/styles.xml", "<styleSheet " + ns + ">", " ", blanks,
+                                  R"(<cellXfs><xf numFmtId="0"/></cellXfs></styleSheet>)", declared);
+    }
 }
 
 void SetSheetTarget(const QString& path, const QString& target) {

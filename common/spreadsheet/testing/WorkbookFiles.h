@@ -22,10 +22,23 @@ void MakeWorkbookWithSheet(const QString& path, const QByteArray& sheetXml);
 // member of that name if there is one.
 void PutWorkbookMember(const QString& path, const char* member, const QByteArray& text);
 
+// What the archive says of a crafted member's size: the truth, or the size
+// of its text without the repeated elements (as a crafted archive may say).
+enum class DeclaredSize { True, WithoutRepeats };
+
 // The same for a member far larger than a test should hold: its text is head,
-// then element count times, then tail, made while the archive is written.
+// then element count times, then tail, stored compressed as it is made, so
+// that gigabytes of text take a few megabytes and no time to make.
 void PutRepeatedWorkbookMember(const QString& path, const char* member, const QByteArray& head,
-                               const QByteArray& element, qint64 count, const QByteArray& tail);
+                               const QByteArray& element, qint64 count, const QByteArray& tail,
+                               DeclaredSize declared = DeclaredSize::True);
+
+// A workbook whose first sheet holds the given row elements, with 8 GiB of
+// blanks where XML allows them in one of its parts: before the sheet's
+// rows, or among its styles. The file takes some 8 MB.
+enum class BlankPart { Sheet, Styles };
+void MakeWorkbookWithBlanks(const QString& path, BlankPart part, const QByteArray& rows,
+                            DeclaredSize declared = DeclaredSize::True);
 
 // Makes the workbook's relationship to its sheet lead to target instead.
 void SetSheetTarget(const QString& path, const QString& target);

@@ -134,6 +134,12 @@ QString RunAndElement(const SheetBounds& t, const QString& name, const QByteArra
                                 element.repeated(count) + "</row>");
 }
 
+QString Blanks(const SheetBounds& t, const QString& name, BlankPart part,
+              DeclaredSize declared = DeclaredSize::True) {
+    MakeWorkbookWithBlanks(t.Path(name), part, kOneCell, declared);
+    return t.Path(name);
+}
+
 QByteArray Styles(const QByteArray& inside) {
     return "<styleSheet " + kNs + ">" + inside + "</styleSheet>";
 }
@@ -170,6 +176,18 @@ struct BoundCase {
     int cols;
     QStringList refusal;
 };
+
+// A workbook refused, within the bound of most cases.
+BoundCase RefusedWorkbook(const char* name, std::function<QString(const SheetBounds&)> make,
+                          const QString& refusal) {
+    return {name, std::move(make), "workbook", 32 * kMB, 0, 0, {refusal}};
+}
+
+const QByteArray kNul(1, '\0');
+const QString kNulRefusal = "xl/worksheets/sheet1.xml: XML이 올바르지 않습니다 (NUL 문자, ";
+// Each part is inflated to 2 GiB at the most.
+const QString kSheetInflated = "xl/worksheets/sheet1.xml 항목의 압축을 풀면 2.0 GB를 넘습니다";
+const QString kStylesInflated = "xl/styles.xml 항목의 압축을 풀면 2.0 GB를 넘습니다";
 
 TEST_F(SheetBounds, CraftedFilesAreRefusedOrLoadedWithinTheMemoryBound) {
     if (!kMemoryMeasurable)
@@ -326,6 +344,37 @@ TEST_F(SheetBounds, CraftedFilesAreRefusedOrLoadedWithinTheMemoryBound) {
          0,
          0,
          {"xl/workbook.xml 항목이 8.0 MB를 넘습니다"}},
+        RefusedWorkbook("a NUL between rows",
+                        [](const SheetBounds& t) {
+                            return t.Workbook("nul-between.xlsx", NumberRows(1) + kNul + NumberRows(2));
+                        },
+                        kNulRefusal),
+        RefusedWorkbook("a NUL after 12,000 of 12,002 rows",
+                        [](const SheetBounds& t) {
+                            return t.Workbook("nul-late.xlsx", NumberRows(12000) + kNul + NumberRows(2));
+                        },
+                        kNulRefusal),
+        RefusedWorkbook("a NUL before 12,000 rows",
+                        [](const SheetBounds& t) { return t.Workbook("nul-before.xlsx", kNul + NumberRows(12000)); },
+                        kNulRefusal),
+        RefusedWorkbook("8 GiB of blanks before the rows",
+                        [](const SheetBounds& t) { return Blanks(t, "blank-sheet.xlsx", BlankPart::Sheet); },
+                        kSheetInflated),
+        RefusedWorkbook("8 GiB of blanks in the styles",
+                        [](const SheetBounds& t) { return Blanks(t, "blank-styles.xlsx", BlankPart::Styles); },
+                        kStylesInflated),
+        RefusedWorkbook("8 GiB of blanks before the rows, the archive not telling",
+                        [](const SheetBounds& t) {
+                            return Blanks(t, "blank-sheet-hidden.xlsx", BlankPart::Sheet,
+                                          DeclaredSize::WithoutRepeats);
+                        },
+                        kSheetInflated),
+        RefusedWorkbook("8 GiB of blanks in the styles, the archive not telling",
+                        [](const SheetBounds& t) {
+                            return Blanks(t, "blank-styles-hidden.xlsx", BlankPart::Styles,
+                                          DeclaredSize::WithoutRepeats);
+                        },
+                        kStylesInflated),
         {"100,000 rows of 15 numbers past the bound",
          [](const SheetBounds& t) { return t.Workbook("tall.xlsx", NumberRows(100000)); },
          "workbook",

@@ -595,6 +595,37 @@ std::shared_ptr<void> LinkToDevZero(const QString& path) {
 
 const QString kNoRegularFile = QStringLiteral("파일을 열 수 없습니다: %1 (일반 파일이 아닙니다: 파이프나 장치 파일)");
 
+// Sheets with a NUL, which XML does not allow, between their rows or before
+// them; the message names where it stands.
+const QByteArray kHeaderRow = R"(<row r="1"><c t="inlineStr"><is><t>순번</t></is></c></row>)";
+const QByteArray kRow = R"(<row><c><v>1</v></c></row>)";
+const QByteArray kNulBetweenRows = SheetXml(kHeaderRow + QByteArray(1, '\0') + kRow + kRow);
+const QByteArray kNulBeforeRows = SheetXml(QByteArray(1, '\0') + kHeaderRow + kRow + kRow);
+
+template <const QByteArray& sheet> std::shared_ptr<void> WorkbookAround(const QString& path) {
+    MakeWorkbookWithSheet(path, sheet);
+    return nullptr;
+}
+
+QString NulMessage(const QByteArray& sheet) {
+    return QStringLiteral("Incorrect XLS file: %1 (xl/worksheets/sheet1.xml: XML이 올바르지 않습니다 (NUL 문자, "
+                          "%2바이트째))")
+        .arg(QStringLiteral("%1"), QString::number(sheet.indexOf('\0')));
+}
+
+// 8 GiB of blanks in a workbook's part (some 8 MB of file): the archive
+// tells their size, or does not, and the part is inflated until its bound
+// (some seconds; the crafted-file bounds test has the styles so too).
+template <BlankPart part, DeclaredSize declared> std::shared_ptr<void> Blanks(const QString& path) {
+    MakeWorkbookWithBlanks(path, part, kHeaderRow + kRow, declared);
+    return nullptr;
+}
+
+QString InflatedMessage(const char* member) {
+    return QStringLiteral("Incorrect XLS file: %1 (%2 항목의 압축을 풀면 2.0 GB를 넘습니다)")
+        .arg(QStringLiteral("%1"), QLatin1String(member));
+}
+
 const UnloadableFile kUnloadableFiles[] = {
     {"FIFO named .csv", "list.csv", SpreadsheetKind::Csv, Fifo, kNoRegularFile},
     {"FIFO named .xlsx", "list.xlsx", SpreadsheetKind::Workbook, Fifo, kNoRegularFile},
@@ -602,6 +633,16 @@ const UnloadableFile kUnloadableFiles[] = {
     {"link to /dev/zero named .csv", "list.csv", SpreadsheetKind::Csv, LinkToDevZero, kNoRegularFile},
     {"link to /dev/zero named .xlsx", "list.xlsx", SpreadsheetKind::Workbook, LinkToDevZero, kNoRegularFile},
     {"link to /dev/zero named .xls", "list.xls", SpreadsheetKind::Workbook, LinkToDevZero, kNoRegularFile},
+    {"NUL between rows of .xlsx", "list.xlsx", SpreadsheetKind::Workbook, WorkbookAround<kNulBetweenRows>,
+     NulMessage(kNulBetweenRows)},
+    {"NUL before the rows of .xlsx", "list.xlsx", SpreadsheetKind::Workbook, WorkbookAround<kNulBeforeRows>,
+     NulMessage(kNulBeforeRows)},
+    {"8 GiB of blanks before the rows", "list.xlsx", SpreadsheetKind::Workbook,
+     Blanks<BlankPart::Sheet, DeclaredSize::True>, InflatedMessage("xl/worksheets/sheet1.xml")},
+    {"8 GiB of blanks before the rows, size not told", "list.xlsx", SpreadsheetKind::Workbook,
+     Blanks<BlankPart::Sheet, DeclaredSize::WithoutRepeats>, InflatedMessage("xl/worksheets/sheet1.xml")},
+    {"8 GiB of blanks in the styles", "list.xlsx", SpreadsheetKind::Workbook,
+     Blanks<BlankPart::Styles, DeclaredSize::True>, InflatedMessage("xl/styles.xml")},
 };
 
 TEST_F(MainSpreadsheet, FilesThatCannotBeLoadedAreRefusedAtOnceByTheReadersTheLoadAndTheLookUp) {
