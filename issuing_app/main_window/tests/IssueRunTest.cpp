@@ -880,7 +880,7 @@ INSTANTIATE_TEST_SUITE_P(PrinterKinds, LongListTest, ::testing::Values(0, 2),
 // after a restart: the file carries no mark of a test TAG ID nor of the item
 // the register gave a TAG ID, so the runs ask the register.
 struct SavedListStep {
-    enum Kind { Test, Issue, Reissue, Delete, Save, Restart, Load, SearchTagged };
+    enum Kind { Test, Issue, Reissue, Delete, Save, Restart, Load, SearchTagged, Unlock };
     Kind kind;
     QList<int> rows = {};
 };
@@ -955,6 +955,11 @@ const SavedListCase kSavedListCases[] = {
      {{"200912150001", "GJA1045000000000010001"}},
      {{1, "GJA1045000000000010001"}},
      "1000 false"},
+    {"ASearchedRegisteredTagIsKeptWhenTheExpandCodeChanged",
+     {{Step::SearchTagged}, {Step::Issue, {1}}, {Step::Unlock}, {Step::Issue, {1}}},
+     {{"200912150001", "GJA1045000000000010001"}},
+     {{1, "GJA1045000000000010001"}},
+     "1000 false"},
     {"APrintedButUnregisteredTagIsPrintedAndRegisteredAsItIs",
      {{Step::Issue, {1}}, {Step::Issue, {1}}},
      {{kUntagged[0], "GJA1045000000000100001"}},
@@ -999,6 +1004,7 @@ protected:
         case Step::Restart: restart(); break;
         case Step::Load: load(); break;
         case Step::SearchTagged: searchAndTick(0, 1); break;
+        case Step::Unlock: window->RG_TestPrint->SetItemIndex(1); break;
         }
     }
 
