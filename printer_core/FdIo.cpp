@@ -1,13 +1,13 @@
 #include "FdIo.h"
 
 #include "Errors.h"
+#include "SystemErrorText.h"
 
 #include <QDeadlineTimer>
 
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -48,8 +48,8 @@ int openRegularFile(const QString& path, int flags, unsigned mode, int& error) {
     return file.release();
 }
 
-QString systemErrorText(const QString& what) {
-    return what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+QString failureText(const QString& what) {
+    return what + QStringLiteral(": ") + systemErrorText(errno);
 }
 
 namespace {
@@ -62,7 +62,7 @@ bool waitReady(int fd, short events, const QDeadlineTimer& deadline) {
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready < 0)
-            throw EAppError(systemErrorText(QStringLiteral("장치의 응답을 기다릴 수 없습니다")));
+            throw EAppError(failureText(QStringLiteral("장치의 응답을 기다릴 수 없습니다")));
         // An error or hang-up shows in the following read or write.
         return ready > 0;
     }
@@ -84,7 +84,7 @@ qsizetype writeWithin(int fd, const QByteArray& data, int timeoutMs) {
             continue;
         }
         if (n < 0 && !isNotReady(errno))
-            throw EAppError(systemErrorText(QStringLiteral("장치에 쓸 수 없습니다")));
+            throw EAppError(failureText(QStringLiteral("장치에 쓸 수 없습니다")));
         if (deadline.hasExpired() || !waitReady(fd, POLLOUT, deadline))
             break;
     }
@@ -101,7 +101,7 @@ QByteArray readOnce(int fd, qsizetype maxBytes, int timeoutMs) {
             return buffer;
         }
         if (n < 0 && !isNotReady(errno))
-            throw EAppError(systemErrorText(QStringLiteral("장치에서 읽을 수 없습니다")));
+            throw EAppError(failureText(QStringLiteral("장치에서 읽을 수 없습니다")));
         if (n == 0) // end of file: nothing more will come
             break;
         if (deadline.hasExpired() || !waitReady(fd, POLLIN, deadline))

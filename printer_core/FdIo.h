@@ -36,9 +36,9 @@ private:
 inline constexpr int kNotRegularFile = -1;
 int openRegularFile(const QString& path, int flags, unsigned mode, int& error);
 
-// "what: reason" for the current errno; what says what failed, as the
-// operator would put it.
-QString systemErrorText(const QString& what);
+// "what: reason" for the current errno, the reason in the operator's words
+// (SystemErrorText.h); what says what failed, as the operator would put it.
+QString failureText(const QString& what);
 
 // Writes as much of data as the file takes within timeoutMs; the count written.
 qsizetype writeWithin(int fd, const QByteArray& data, int timeoutMs);

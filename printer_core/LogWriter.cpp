@@ -3,6 +3,7 @@
 #include "CodePage.h"
 #include "CoreUi.h"
 #include "FdIo.h"
+#include "SystemErrorText.h"
 #include "UCommon.h"
 
 #include <QRegularExpression>
@@ -26,34 +27,6 @@ QDateTime now() {
     return logClock() ? logClock()() : QDateTime::currentDateTime();
 }
 
-// The system's reason in the operator's words where it is a common one.
-QString reasonText(int error) {
-    switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-        return QStringLiteral("디스크가 가득 찼습니다");
-    case EFBIG:
-        return QStringLiteral("파일이 너무 큽니다");
-    case ENOENT:
-    case ENOTDIR:
-        return QStringLiteral("폴더가 없습니다");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("접근이 거부되었습니다");
-    case EROFS:
-        return QStringLiteral("읽기 전용 파일 시스템입니다");
-    case EIO:
-        return QStringLiteral("입출력 오류입니다");
-    case EISDIR:
-        return QStringLiteral("같은 이름의 폴더가 있습니다");
-    case fdio::kNotRegularFile:
-        return QStringLiteral("일반 파일이 아닙니다(파이프나 장치 파일)");
-    default:
-        // The system's own text would be English inside a Korean box.
-        return QStringLiteral("시스템 오류입니다(오류 번호 %1)").arg(error);
-    }
-}
-
 // A lost line as a box shows it: on one line, a long one cut, so that the box
 // stays readable.
 QString shownLine(const QString& message) {
@@ -68,7 +41,7 @@ LogFailureBatch*& activeBatch() {
 }
 
 void reportFailure(const QString& fileName, const QString& what, int error, const QString& message) {
-    const QString cause = QStringLiteral("로그 파일 \"%1\"%2: %3.").arg(fileName, what, reasonText(error));
+    const QString cause = QStringLiteral("로그 파일 \"%1\"%2: %3.").arg(fileName, what, systemErrorText(error));
     if (LogFailureBatch* batch = activeBatch())
         batch->keep(cause, message);
     else

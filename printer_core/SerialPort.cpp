@@ -32,7 +32,7 @@ ModemLineSource* gInstalledLines = nullptr;
 void configure(int fd, const QString& path) {
     termios settings{};
     if (::tcgetattr(fd, &settings) != 0)
-        throw EAppError(fdio::systemErrorText(QStringLiteral("시리얼포트 %1의 설정을 읽을 수 없습니다").arg(path)));
+        throw EAppError(fdio::failureText(QStringLiteral("시리얼포트 %1의 설정을 읽을 수 없습니다").arg(path)));
     ::cfmakeraw(&settings);
     settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB);
     settings.c_cflag |= CS8 | CREAD | CLOCAL | CRTSCTS;
@@ -40,7 +40,7 @@ void configure(int fd, const QString& path) {
     settings.c_cc[VTIME] = 0;
     if (::cfsetispeed(&settings, B9600) != 0 || ::cfsetospeed(&settings, B9600) != 0 ||
         ::tcsetattr(fd, TCSANOW, &settings) != 0)
-        throw EAppError(fdio::systemErrorText(QStringLiteral("시리얼포트 %1을(를) 설정할 수 없습니다").arg(path)));
+        throw EAppError(fdio::failureText(QStringLiteral("시리얼포트 %1을(를) 설정할 수 없습니다").arg(path)));
 }
 } // namespace
 
@@ -56,11 +56,11 @@ SerialPort::SerialPort(const QString& path) {
     const QByteArray name = path.toLocal8Bit();
     mHandle.reset(::open(name.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (!mHandle.isOpen())
-        throw EAppError(fdio::systemErrorText(QStringLiteral("시리얼포트 %1을(를) 열 수 없습니다").arg(path)));
+        throw EAppError(fdio::failureText(QStringLiteral("시리얼포트 %1을(를) 열 수 없습니다").arg(path)));
     // Like the system's exclusive port access: one user at a time.
     if (::flock(fd(), LOCK_EX | LOCK_NB) != 0) {
         const QString text =
-            fdio::systemErrorText(QStringLiteral("시리얼포트 %1을(를) 다른 프로그램이 쓰고 있습니다").arg(path));
+            fdio::failureText(QStringLiteral("시리얼포트 %1을(를) 다른 프로그램이 쓰고 있습니다").arg(path));
         mHandle.reset();
         throw EAppError(text);
     }

@@ -1,9 +1,9 @@
 #include "SheetFile.h"
 
 #include "SheetTable.h"
+#include "SystemErrorText.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,10 +11,7 @@
 namespace {
 
 [[noreturn]] void RefuseUnopenedFile(const QString& path, int error) {
-    const QString reason = error == fdio::kNotRegularFile
-                               ? QStringLiteral("일반 파일이 아닙니다: 파이프나 장치 파일")
-                               : QString::fromLocal8Bit(std::strerror(error));
-    throw ESpreadsheetError(QStringLiteral("파일을 열 수 없습니다: %1 (%2)").arg(path, reason));
+    throw ESpreadsheetError(QStringLiteral("파일을 열 수 없습니다: %1 (%2)").arg(path, systemErrorText(error)));
 }
 
 } // namespace
@@ -47,7 +44,7 @@ QByteArray SheetFile::Read(qint64 count) const {
             continue;
         if (n < 0)
             throw ESpreadsheetError(QStringLiteral("파일을 읽을 수 없습니다: %1 (%2)")
-                                        .arg(mPath, QString::fromLocal8Bit(std::strerror(errno))));
+                                        .arg(mPath, systemErrorText(errno)));
         if (n == 0)
             break;
         done += n;

@@ -94,7 +94,7 @@ TEST_F(ComPrinterTest, MissingPort) {
     EXPECT_EQ(TComObj::OutPutStatusCheck(kStatusRequest), "-1");
     EXPECT_EQ(TComObj::OutPutPrint(kPrintJob, 1), PRT_OK);
     ASSERT_EQ(ui.logs.size(), 3);
-    EXPECT_EQ(ui.logs[0], "InitDevice error : 시리얼포트 " + settings.folder() + "/COM4을(를) 열 수 없습니다: No such file or directory");
+    EXPECT_EQ(ui.logs[0], "InitDevice error : 시리얼포트 " + settings.folder() + "/COM4을(를) 열 수 없습니다: 파일이나 폴더가 없습니다");
     EXPECT_EQ(ui.messages, QStringList(3, "프린터가 OFF 상태이거나 프린터에 연결되어 있지 않습니다."));
 }
 

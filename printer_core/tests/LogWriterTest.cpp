@@ -264,7 +264,7 @@ TEST_F(LogWriter, InABatchTheLostLinesAreToldInOneBox) {
     ASSERT_EQ(ui.messages.size(), 1);
     const QStringList box = ui.messages[0].split(u'\n');
     ASSERT_EQ(box.size(), 1 + 1 + 10 + 1) << ui.messages[0].toStdString();
-    EXPECT_EQ(box[0], u("로그 파일 \"") + logPath("20161103") + u("\"을(를) 열 수 없습니다: 폴더가 없습니다."));
+    EXPECT_EQ(box[0], u("로그 파일 \"") + logPath("20161103") + u("\"을(를) 열 수 없습니다: 파일이나 폴더가 없습니다."));
     EXPECT_EQ(box[1], u("다음 12줄은 로그에 기록되지 않았습니다:"));
     EXPECT_EQ(box[2], "line 1 of two");
     EXPECT_EQ(box[11], "line 10");

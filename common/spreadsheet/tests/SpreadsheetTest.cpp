@@ -564,9 +564,10 @@ TEST_F(SpreadsheetFiles, EmptySheetReadsAsOneEmptyCell) {
 TEST_F(SpreadsheetFiles, UnreadableWorkbooksRaiseWithTheFileName) {
     const QString notZip = WriteBytes("plain.xlsx", "just some text");
     const QString missing = Path("missing.xlsx");
-    // A file that cannot be opened is told as such by every reader.
+    // A file that cannot be opened is told as such by every reader, and why
+    // in the operator's words.
     const std::pair<QString, QString> cases[] = {{notZip, "Incorrect XLS file: "},
-                                                 {missing, "파일을 열 수 없습니다: "}};
+                                                 {missing, "파일을 열 수 없습니다: " + missing + " (파일이나 폴더가 없습니다)"}};
     for (const auto& [path, start] : cases) {
         try {
             ReadXlsx(path);

@@ -593,7 +593,7 @@ std::shared_ptr<void> LinkToDevZero(const QString& path) {
     return nullptr;
 }
 
-const QString kNoRegularFile = QStringLiteral("파일을 열 수 없습니다: %1 (일반 파일이 아닙니다: 파이프나 장치 파일)");
+const QString kNoRegularFile = QStringLiteral("파일을 열 수 없습니다: %1 (일반 파일이 아닙니다(파이프나 장치 파일))");
 
 // Sheets with a NUL, which XML does not allow, between their rows or before
 // them; the message names where it stands.
