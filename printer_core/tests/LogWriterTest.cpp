@@ -1,5 +1,6 @@
 #include "LogWriter.h"
 #include "CodePage.h"
+#include "MemoryMeasure.h"
 #include "PrinterTestSupport.h"
 #include "UCommon.h"
 
@@ -10,11 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <functional>
 #include <fcntl.h>
-#include <malloc.h>
 #include <memory>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -279,23 +280,19 @@ TEST_F(LogWriter, InABatchTheLostLinesAreToldInOneBox) {
     EXPECT_EQ(ui.messages.size(), 1);
 }
 
-// Bytes the heap hands out at this moment.
-size_t heapInUse() {
-    const struct mallinfo2 info = ::mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
-
 TEST_F(LogWriter, ABatchHoldsOnlyTheLinesItsBoxShows) {
+    if (!kMemoryMeasurable)
+        GTEST_SKIP() << kMemoryNotMeasurableReason;
     ASSERT_TRUE(QDir(root.path()).rmdir("EXE"));
     // A look-up logs a statement of some 1,000 characters per serial.
     constexpr int kLines = 100000;
     const QString statement(1000, u'x');
     LogFailureBatch batch;
-    const size_t before = heapInUse();
+    const std::int64_t before = heapInUse();
     for (int line = 1; line <= kLines; ++line)
         procLog_Write(QString::number(line) + statement);
-    const size_t held = heapInUse() - std::min(before, heapInUse());
-    EXPECT_LT(held, size_t(1) << 20) << held << " bytes held for the lost lines";
+    const std::int64_t held = heapInUse() - before;
+    EXPECT_LT(held, std::int64_t(1) << 20) << held << " bytes held for the lost lines";
 
     batch.report();
     ASSERT_EQ(ui.messages.size(), 1);

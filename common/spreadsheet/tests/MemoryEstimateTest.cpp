@@ -8,19 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include <malloc.h>
 #include <pugixml.hpp>
 
 #include <functional>
 
 namespace {
-
-// What the allocator has handed out and not taken back, its own headers
-// included.
-qint64 HeapInUse() {
-    const struct mallinfo2 info = mallinfo2();
-    return qint64(info.uordblks + info.hblkhd);
-}
 
 // The real cost may stay this close under the estimate's, or above it by
 // the allocator's rounding only.
@@ -50,7 +42,7 @@ TEST(MemoryEstimate, ATablesHeldBytesAreWhatItTakes) {
         {"texts of 200 kinds, pooled", 20000, 15, 30, 200},
     };
     for (const TableCase& c : cases) {
-        const qint64 before = HeapInUse();
+        const qint64 before = heapInUse();
         {
             SheetTable table;
             std::vector<TextPool> pools(size_t(c.cols));
@@ -69,7 +61,7 @@ TEST(MemoryEstimate, ATablesHeldBytesAreWhatItTakes) {
                     }
                 }
             }
-            ExpectEstimate(c.name, HeapInUse() - before, table.HeldBytes() + pooled);
+            ExpectEstimate(c.name, heapInUse() - before, table.HeldBytes() + pooled);
         }
     }
 }
@@ -94,13 +86,13 @@ TEST(MemoryEstimate, TheXmlParsersNodesAndAttributesCostWhatTheReaderCounts) {
     constexpr int kCount = 200000;
     for (const ParseCase& c : cases) {
         const QByteArray text = "<r>" + c.element.repeated(kCount) + "</r>";
-        const qint64 before = HeapInUse();
+        const qint64 before = heapInUse();
         {
             pugi::xml_document doc;
             ASSERT_TRUE(doc.load_buffer(text.constData(), size_t(text.size()),
                                         pugi::parse_default | pugi::parse_ws_pcdata_single |
                                             pugi::parse_embed_pcdata));
-            ExpectEstimate(c.name, HeapInUse() - before,
+            ExpectEstimate(c.name, heapInUse() - before,
                            text.size() + (1 + qint64(kCount) * c.nodes) * kXmlNodeBytes +
                                qint64(kCount) * c.attributes * kXmlAttributeBytes);
         }
