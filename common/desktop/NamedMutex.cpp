@@ -2,6 +2,7 @@
 
 #include "AppDialogs.h"
 #include "KoreanDesktop.h"
+#include "SystemErrorText.h"
 
 #include <QApplication>
 #include <QDir>
@@ -31,10 +32,10 @@ QString refusal(const QString& folder, const QString& what) {
 QString sharedFolderProblem(const QString& folder) {
     const QByteArray path = QFile::encodeName(folder);
     if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
-        return refusal(folder, QStringLiteral("만들 수 없습니다(%1).").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        return refusal(folder, QStringLiteral("만들 수 없습니다(%1).").arg(systemErrorText(errno)));
     struct stat info {};
     if (::lstat(path.constData(), &info) != 0)
-        return refusal(folder, QStringLiteral("읽을 수 없습니다(%1).").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        return refusal(folder, QStringLiteral("읽을 수 없습니다(%1).").arg(systemErrorText(errno)));
     if (!S_ISDIR(info.st_mode))
         return refusal(folder, QStringLiteral("폴더가 아닙니다(링크 또는 파일)."));
     if (info.st_uid != ::getuid())

@@ -33,14 +33,10 @@ namespace {
 constexpr int kMaxRows = kMaxSheetRows;
 constexpr int kMaxCols = kMaxSheetColumns;
 
-// A part is bounded by what parsing it costs, not by its bytes alone: a few
-// megabytes of empty elements cost fifteen times their size.
-constexpr qint64 kNodeBytes = kXmlNodeBytes;
-constexpr qint64 kAttributeBytes = kXmlAttributeBytes;
-
-// What a part of the workbook may sensibly hold. The workbook and its
-// relationships list sheets and names: a few kilobytes, a few hundred with
-// many names. One element of a streamed part (a row, a shared text) is far
+// What a part of the workbook may sensibly hold, bounded by what parsing it
+// costs, not by its bytes alone: a few megabytes of empty elements cost
+// fifteen times their size. The workbook and its relationships list sheets
+// and names: a few kilobytes, a few hundred with many names. One element of a streamed part (a row, a shared text) is far
 // smaller than its limits; a row of all 16,384 columns, each with a style and
 // a text of its own, costs some 6 MB to parse. The spreadsheet program keeps
 // at most 64,000 cell styles and some 250 number formats of a workbook's own,
@@ -216,11 +212,11 @@ private:
     // in, with the character data before it.
     qint64 NodeCost(qsizetype at, qint64 attributes) const {
         const char* b = mBuffer.constData();
-        qint64 cost = at > mPos ? kNodeBytes : 0;
+        qint64 cost = at > mPos ? kXmlNodeBytes : 0;
         if (b[at + 1] == '!')
-            cost += b[at + 2] == '[' ? kNodeBytes : 0; // comments are not kept
+            cost += b[at + 2] == '[' ? kXmlNodeBytes : 0; // comments are not kept
         else if (b[at + 1] != '/' && b[at + 1] != '?')
-            cost += kNodeBytes + attributes * kAttributeBytes;
+            cost += kXmlNodeBytes + attributes * kXmlAttributeBytes;
         return cost;
     }
 
@@ -371,7 +367,7 @@ private:
 // What parsing the whole text can cost at most: each markup makes at most
 // an element and the character data before it, each "=" at most an attribute.
 qint64 ParseCostAtMost(const QByteArray& text) {
-    return text.size() + 2 * kNodeBytes * text.count('<') + kAttributeBytes * text.count('=');
+    return text.size() + 2 * kXmlNodeBytes * text.count('<') + kXmlAttributeBytes * text.count('=');
 }
 
 // Which runs of a part need no parse: skip is asked with the number of the
