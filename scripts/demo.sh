@@ -2,7 +2,8 @@
 # The demo: installs, builds the two programs and the simulated printer,
 # starts the simulated printer and PostgreSQL with a fresh demo register,
 # writes CONFIG.INI for them and opens the launcher DRANVEL. Without an X
-# display the programs run under xvfb-run. The demo lasts until PELKORA (or
+# display the programs run on a virtual one of their own
+# (scripts/with-virtual-display.sh). The demo lasts until PELKORA (or
 # the login window, when nobody logs in) closes; Ctrl+C ends everything it
 # started, PELKORA included.
 #
@@ -86,7 +87,7 @@ finish() {
   trap - EXIT INT TERM HUP
   end_program RFID "$exe/PELKORA.exe"
   end_program DRANVEL "$exe/DRANVEL.Exe"
-  # The rest of the session (xvfb-run and its X server, the waits) is a
+  # The rest of the session (its virtual display's X server, the waits) is a
   # process group of its own.
   if [ -n "$session_pid" ] && running "$session_pid"; then
     kill -TERM -- "-$session_pid" 2>/dev/null
@@ -210,8 +211,8 @@ set -m
 if [ -n "${DISPLAY:-}" ]; then
   run_program &
 else
-  say "no X display: running under xvfb-run (a virtual screen nobody sees; set RFID_DEMO_SECONDS to list its windows)"
-  xvfb-run -a -s "-screen 0 1280x1024x24" \
+  say "no X display: running on a virtual display of its own (a screen nobody sees; set RFID_DEMO_SECONDS to list its windows)"
+  bash scripts/with-virtual-display.sh \
     bash -c "$(for v in exe program outcome; do printf '%s=%q; ' "$v" "${!v}"; done)
              $(declare -f run_program lock_holder running say now); run_program" &
 fi

@@ -9,12 +9,12 @@
 # KELVATRIX_I686=off skips the i686 suite as such a machine would
 # (scripts/i686-check.sh).
 set -euo pipefail
-# The setup dialog's test opens windows: without a display, the whole run (the
-# Wine session's desktop process included) gets a virtual one.
-if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-  exec xvfb-run -a bash "$0" "$@"
-fi
 here="$(cd "$(dirname "$0")/.." && pwd)"
+# The setup dialog's test opens windows: without a display, the whole run (the
+# Wine session's desktop process included) gets a virtual one of its own.
+if [ -z "${DISPLAY:-}" ]; then
+  exec bash "$here/../scripts/with-virtual-display.sh" bash "$0" "$@"
+fi
 jobs="$(nproc)"
 archs=(x86_64 i686)
 work="$here/build-wine"

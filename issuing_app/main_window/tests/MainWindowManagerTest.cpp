@@ -74,7 +74,7 @@ protected:
         harness = std::make_unique<MainWindowHarness>();
         window = &harness->window();
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window, kWindowWaitMs));
     }
 
     std::unique_ptr<MainWindowHarness> harness;
@@ -116,7 +116,7 @@ TEST_F(MainWindowUnderWindowManager, MaximisedThePurchaseDatePickersKeepTheirSiz
     const QRect screen = window->screen()->availableGeometry();
     window->showMaximized();
     // However long the window manager takes, the window ends up screen wide.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->width() > screen.width() * 9 / 10; }, 30000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->width() > screen.width() * 9 / 10; }, kWindowWaitMs))
         << "the window was not maximised: " << window->width() << " of " << screen.width();
     QTest::qWait(300);
     rfid::testing::saveScreenshot(
@@ -135,7 +135,7 @@ TEST_F(MainWindowUnderWindowManager, TheMoneyEditsCalculatorDropsBelowItAndFills
     QTest::mouseClick(window->MEd_Start->dropButton(), Qt::LeftButton);
     QWidget* pad = window->MEd_Start->calculator();
     ASSERT_NE(pad, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(pad));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pad, kWindowWaitMs));
     QTest::keyClicks(pad, "+250000");
     QTest::qWait(300);
     const QRect edit(window->MEd_Start->mapToGlobal(QPoint(0, 0)), window->MEd_Start->size());
