@@ -20,11 +20,11 @@ size_t UsedPlaces::WordsFor(quint32 place) const {
 
 qint64 UsedPlaces::HeldBytesWith(quint32 place) const {
     const size_t words = WordsFor(place);
-    return GrowingBytes<quint64>(words) + qint64(words / kBlockWords + 1) * qint64(sizeof(quint32));
+    return GrowingBytes<quint64>(words) + qint64(words) * qint64(sizeof(quint32));
 }
 
 qint64 UsedPlaces::HeldBytes() const {
-    return GrowingBytes<quint64>(mWords.capacity()) + qint64(mBlockRanks.capacity()) * qint64(sizeof(quint32));
+    return GrowingBytes<quint64>(mWords.capacity()) + qint64(mWordRanks.capacity()) * qint64(sizeof(quint32));
 }
 
 void UsedPlaces::Add(quint32 place) {
@@ -36,11 +36,10 @@ void UsedPlaces::Add(quint32 place) {
 
 void UsedPlaces::Seal() {
     mWords.shrink_to_fit();
-    mBlockRanks.assign(mWords.size() / kBlockWords + 1, 0);
+    mWordRanks.resize(mWords.size());
     quint32 count = 0;
     for (size_t w = 0; w < mWords.size(); ++w) {
-        if (w % kBlockWords == 0)
-            mBlockRanks[w / kBlockWords] = count;
+        mWordRanks[w] = count;
         count += quint32(std::popcount(mWords[w]));
     }
     mCount = count;
@@ -61,10 +60,7 @@ qint64 UsedPlaces::NextFrom(qint64 place) const {
 
 quint32 UsedPlaces::RankOf(quint32 place) const {
     const size_t w = place / 64;
-    quint32 rank = mBlockRanks[w / kBlockWords];
-    for (size_t i = w / kBlockWords * kBlockWords; i < w; ++i)
-        rank += quint32(std::popcount(mWords[i]));
-    return rank + quint32(std::popcount(mWords[w] & ((quint64(1) << (place % 64)) - 1)));
+    return mWordRanks[w] + quint32(std::popcount(mWords[w] & ((quint64(1) << (place % 64)) - 1)));
 }
 
 qint64 SharedTextCells::HeldBytes() const {

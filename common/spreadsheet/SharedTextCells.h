@@ -9,8 +9,8 @@
 #include <vector>
 
 // A set of places of the list, one bit each up to the largest, with the
-// count of those before each block of them, so that a place's rank among
-// the used ones is found at once.
+// count of those before each word of them, so that a place's rank among the
+// used ones is found at once (half a bit more per place).
 class UsedPlaces {
 public:
     // What the set holds once that place is in it, with its old bits beside
@@ -29,11 +29,10 @@ public:
     quint32 RankOf(quint32 place) const;
 
 private:
-    static constexpr size_t kBlockWords = 8;
     size_t WordsFor(quint32 place) const;
 
     std::vector<quint64> mWords;
-    std::vector<quint32> mBlockRanks;
+    std::vector<quint32> mWordRanks;
     qint64 mCount = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QRegularExpression>
 #include <QTime>
+#include <QVarLengthArray>
 
 #include <cmath>
 #include <optional>
@@ -64,19 +65,31 @@ std::optional<std::pair<QDate, qint64>> SerialParts(double serial, bool date1904
     return std::pair{base.addDays(units / unitsPerDay), units % unitsPerDay};
 }
 
-// Appends a number of at least width digits.
-void AppendPadded(QString& out, int value, int width) {
-    char16_t digits[12];
-    int n = 0;
-    do {
-        digits[n++] = char16_t(u'0' + value % 10);
-        value /= 10;
-    } while (value > 0);
-    for (int i = n; i < width; ++i)
-        out += u'0';
-    while (n > 0)
-        out += QChar(digits[--n]);
-}
+// The characters of a short text built field by field, handed over as one
+// text of exactly its length: a list of a million dates then costs one
+// allocation each, no larger than the text.
+class TextBuilder {
+public:
+    // Appends a number of at least width digits.
+    void AppendPadded(int value, int width) {
+        char16_t digits[12];
+        int n = 0;
+        do {
+            digits[n++] = char16_t(u'0' + value % 10);
+            value /= 10;
+        } while (value > 0);
+        for (int i = n; i < width; ++i)
+            mChars.append(u'0');
+        while (n > 0)
+            mChars.append(QChar(digits[--n]));
+    }
+    void Append(QChar c) { mChars.append(c); }
+    void Append(const QString& text) { mChars.append(text.constData(), text.size()); }
+    QString Text() const { return QString(mChars.constData(), mChars.size()); }
+
+private:
+    QVarLengthArray<QChar, 32> mChars;
+};
 
 // A date serial as the date, the time, or both.
 QString DateText(double serial, bool date1904) {
@@ -161,40 +174,40 @@ QString DateFieldsText(const std::vector<DateField>& fields, double serial, bool
     const auto parts = SerialParts(serial, date1904, 86400);
     if (!parts)
         return DateText(serial, date1904);
-    const QDate d = parts->first;
+    int year = 0, month = 0, day = 0;
+    parts->first.getDate(&year, &month, &day);
     const int seconds = int(parts->second);
-    QString out;
-    out.reserve(24);
+    TextBuilder out;
     for (const DateField& f : fields) {
         const int width = f.width >= 2 ? 2 : 1;
         switch (f.field) {
         case 0:
-            out += f.literal;
+            out.Append(f.literal);
             break;
         case u'y':
             if (f.width <= 2)
-                AppendPadded(out, d.year() % 100, 2);
+                out.AppendPadded(year % 100, 2);
             else
-                AppendPadded(out, d.year(), 4);
+                out.AppendPadded(year, 4);
             break;
         case u'm':
-            AppendPadded(out, d.month(), width);
+            out.AppendPadded(month, width);
             break;
         case u'd':
-            AppendPadded(out, d.day(), width);
+            out.AppendPadded(day, width);
             break;
         case u'h':
-            AppendPadded(out, seconds / 3600, width);
+            out.AppendPadded(seconds / 3600, width);
             break;
         case u'n':
-            AppendPadded(out, seconds / 60 % 60, width);
+            out.AppendPadded(seconds / 60 % 60, width);
             break;
         case u's':
-            AppendPadded(out, seconds % 60, width);
+            out.AppendPadded(seconds % 60, width);
             break;
         }
     }
-    return out;
+    return out.Text();
 }
 
 // "0", "0.00", "#,##0", "#,##0.00" and the like: whether the integer part is
@@ -227,14 +240,22 @@ std::optional<FixedFormat> FixedFormatOf(const NumberFormat& format) {
 }
 
 QString FixedText(double value, bool grouped, int decimals) {
-    QString digits = QString::number(std::fabs(value), 'f', decimals);
-    if (grouped) {
-        const qsizetype point = digits.indexOf(u'.');
-        for (qsizetype at = (point < 0 ? digits.size() : point) - 3; at > 0; at -= 3)
-            digits.insert(at, u',');
+    const QString digits = QString::number(std::fabs(value), 'f', decimals);
+    const bool shownAsZero = digits.count(u'0') + digits.count(u'.') == digits.size();
+    const bool negative = value < 0 && !shownAsZero;
+    if (!grouped && !negative)
+        return digits;
+    const qsizetype point = digits.indexOf(u'.');
+    const qsizetype integerDigits = point < 0 ? digits.size() : point;
+    TextBuilder out;
+    if (negative)
+        out.Append(u'-');
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        if (grouped && i > 0 && i < integerDigits && (integerDigits - i) % 3 == 0)
+            out.Append(u',');
+        out.Append(digits[i]);
     }
-    const bool shownAsZero = digits.count(u'0') + digits.count(u',') + digits.count(u'.') == digits.size();
-    return value < 0 && !shownAsZero ? u'-' + digits : digits;
+    return out.Text();
 }
 
 std::optional<SheetValue> FixedNumberValue(const QString& text) {

@@ -839,14 +839,19 @@ private:
             if (!*ref)
                 col = colIndex + 1;
             colIndex = col;
+            // A cell's value is its text element for an inline text, else
+            // its value element; a cell without one is formatted but empty.
+            const char* type = c.attribute("t").value();
+            const pugi::xml_node value = Child(c, std::strcmp(type, "inlineStr") == 0 ? "is" : "v");
+            if (!value)
+                return;
             if (mUsed.Counting()) {
-                if (HoldsValue(c))
-                    mUsed.Count(row, col);
-            } else if (const auto index = SharedTextIndex(c)) {
-                AddShared(row, col, *index);
-            } else if (const auto text = CellText(c)) {
+                mUsed.Count(row, col);
+            } else if (std::strcmp(type, "s") == 0) {
+                AddShared(row, col, SharedTextIndex(value));
+            } else {
                 mShared.NoteOtherCell(row, col);
-                mUsed.Add(row, col, *text);
+                mUsed.Add(row, col, CellText(c, type, value));
             }
         });
     }
@@ -864,16 +869,9 @@ private:
             mShared.Add(row, col, index);
     }
 
-    static bool HoldsValue(const pugi::xml_node& c) {
-        return std::strcmp(c.attribute("t").value(), "inlineStr") == 0 ? bool(Child(c, "is"))
-                                                                       : bool(Child(c, "v"));
-    }
-
-    // The place in the list of shared texts of a cell that holds one.
-    std::optional<quint32> SharedTextIndex(const pugi::xml_node& c) const {
-        const pugi::xml_node v = Child(c, "v");
-        if (std::strcmp(c.attribute("t").value(), "s") != 0 || !v)
-            return std::nullopt;
+    // The place in the list of shared texts that a shared text cell's value
+    // names.
+    quint32 SharedTextIndex(const pugi::xml_node& v) const {
         const char* raw = v.text().get();
         size_t index = 0;
         if (!ParseIndex(raw, &index) || index >= std::numeric_limits<quint32>::max())
@@ -881,22 +879,16 @@ private:
         return quint32(index);
     }
 
-    // The text of a cell that holds no shared text; empty for a cell without
-    // a value (formatted but empty).
-    std::optional<QString> CellText(const pugi::xml_node& c) const {
-        const char* type = c.attribute("t").value();
-        if (std::strcmp(type, "inlineStr") == 0) {
-            const pugi::xml_node is = Child(c, "is");
-            return is ? std::optional(StringItemText(is)) : std::nullopt;
-        }
-        const pugi::xml_node v = Child(c, "v");
-        if (!v)
-            return std::nullopt;
-        const char* raw = v.text().get();
+    // The text of a cell of that type that holds no shared text, from its
+    // value element.
+    QString CellText(const pugi::xml_node& c, const char* type, const pugi::xml_node& value) const {
+        if (std::strcmp(type, "inlineStr") == 0)
+            return StringItemText(value);
+        const char* raw = value.text().get();
         if (std::strcmp(type, "b") == 0)
             return std::strcmp(raw, "1") == 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
         if (std::strcmp(type, "str") == 0)
-            return UnescapedCellText(ElementText(v));
+            return UnescapedCellText(ElementText(value));
         if (std::strcmp(type, "e") == 0 || std::strcmp(type, "d") == 0)
             return Utf8(raw);
         double number = 0;
