@@ -1,20 +1,37 @@
 #include "XlsxWriter.h"
 
 #include "SheetValues.h"
+#include "SystemErrorText.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <xlsxwriter.h>
 
+#include <cerrno>
 #include <map>
 
 namespace {
 
 [[noreturn]] void Fail(const QString& path, const QString& reason) {
     throw ESpreadsheetError(QStringLiteral("통합 문서를 저장할 수 없습니다: %1 (%2)").arg(path, reason));
+}
+
+// A file operation failed: Qt tells why in English only, so the reason is
+// the system's error number that the failing call left, in the operator's
+// words.
+[[noreturn]] void FailWith(const QString& path, int error) {
+    Fail(path, error ? systemErrorText(error) : QStringLiteral("파일을 쓰거나 읽을 수 없습니다"));
+}
+
+// Runs a file operation that returns false when it fails.
+template <typename Operation> void MustDo(const QString& path, Operation&& operation) {
+    errno = 0;
+    if (!operation())
+        FailWith(path, errno);
 }
 
 // libxlsxwriter's reasons, in the operator's words.
@@ -120,28 +137,30 @@ private:
 // an existing file of that name stays as it was.
 void MoveIntoPlace(const QString& stagingPath, const QString& path) {
     QFile staged(stagingPath);
-    if (!staged.open(QIODevice::ReadOnly))
-        Fail(path, staged.errorString());
+    MustDo(path, [&] { return staged.open(QIODevice::ReadOnly); });
+    // The save file refuses a folder without a system error to tell.
+    if (QFileInfo(path).isDir())
+        FailWith(path, EISDIR);
     QSaveFile target(path);
-    if (!target.open(QIODevice::WriteOnly))
-        Fail(path, target.errorString());
+    MustDo(path, [&] { return target.open(QIODevice::WriteOnly); });
     char buffer[65536];
-    for (qint64 n; (n = staged.read(buffer, sizeof buffer)) != 0;) {
-        if (n < 0)
-            Fail(path, staged.errorString());
-        if (target.write(buffer, n) != n)
-            Fail(path, target.errorString());
+    for (;;) {
+        qint64 n = 0;
+        MustDo(path, [&] { return (n = staged.read(buffer, sizeof buffer)) >= 0; });
+        if (n == 0)
+            break;
+        MustDo(path, [&] { return target.write(buffer, n) == n; });
     }
-    if (!target.commit())
-        Fail(path, target.errorString());
+    MustDo(path, [&] { return target.commit(); });
 }
 
 } // namespace
 
 void WriteXlsx(const QString& path, const SheetTable& table, const TextCellRule& isTextCell) {
+    errno = 0;
     const QTemporaryDir staging;
     if (!staging.isValid())
-        Fail(path, staging.errorString());
+        FailWith(path, errno);
     const QString stagingPath = staging.filePath(QStringLiteral("workbook.xlsx"));
     {
         StagedWorkbook book(stagingPath, path);

@@ -750,8 +750,29 @@ TEST_F(SpreadsheetFiles, WorkbookKindIsToldByContentNotByName) {
     EXPECT_EQ(ReadSpreadsheet(xlsxNamedXls, SpreadsheetKind::Workbook).Cell(0, 0), "from xlsx");
 }
 
-TEST_F(SpreadsheetFiles, WriterReportsAFolderItCannotWriteTo) {
-    EXPECT_THROW(WriteXlsx(Path("no/such/folder/out.xlsx"), Table({{"x"}})), ESpreadsheetError);
+TEST_F(SpreadsheetFiles, WriterTellsInKoreanWhyItCannotWriteThere) {
+    WriteBytes("plain-file", "not a folder");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("taken.xlsx"));
+    struct Case {
+        const char* name;
+        QString path;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"a folder that does not exist", Path("no/such/folder/out.xlsx"), "파일이나 폴더가 없습니다"},
+        {"a folder that is a file", Path("plain-file/out.xlsx"), "파일이나 폴더가 없습니다"},
+        {"a name a folder has", Path("taken.xlsx"), "같은 이름의 폴더가 있습니다"},
+    };
+    for (const Case& c : cases) {
+        try {
+            WriteXlsx(c.path, Table({{"x"}}));
+            ADD_FAILURE() << c.name << ": written";
+        } catch (const ESpreadsheetError& e) {
+            EXPECT_EQ(e.message().toStdString(),
+                      QStringLiteral("통합 문서를 저장할 수 없습니다: %1 (%2)").arg(c.path, c.reason).toStdString())
+                << c.name;
+        }
+    }
 }
 
 struct CsvCase {

@@ -451,10 +451,10 @@ TEST_F(MainSpreadsheet, SaveOffersTheDaysNameInTheDefaultFolderAndWritesTheGrid)
 }
 
 TEST_F(MainSpreadsheet, ASaveThatCannotBeWrittenIsReportedNotAnnouncedAsDone) {
-    AnswerFileDialog([&] { window->Btn_Save->click(); }, QString(), FilePath("no/such/folder/out.xlsx"));
-    const QStringList b = boxes();
-    ASSERT_EQ(b.size(), 1);
-    EXPECT_TRUE(b[0].startsWith("error\tRFID\t")) << b[0].toStdString();
+    const QString path = FilePath("no/such/folder/out.xlsx");
+    AnswerFileDialog([&] { window->Btn_Save->click(); }, QString(), path);
+    EXPECT_EQ(boxes(),
+              QStringList({"error\tRFID\t통합 문서를 저장할 수 없습니다: " + path + " (파일이나 폴더가 없습니다)"}));
 }
 
 TEST_F(MainSpreadsheet, SavingLoadingAndSavingAgainKeepsEveryVisibleHeadingAndValue) {
