@@ -125,4 +125,5 @@ void SharedTextCells::Fill(const std::vector<QString>& usedTexts) {
     }
     mIndices = {};
     mCells = {};
+    mPlaces = {};
 }

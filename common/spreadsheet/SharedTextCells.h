@@ -41,8 +41,9 @@ public:
     explicit SharedTextCells(UsedRangeBuilder& table) : mTable(table) {}
 
     bool Empty() const { return mIndices.empty() && mCells.empty(); }
-    // What the cells and their places hold, and would hold with one more
-    // cell using that place.
+    // What the cells and their places hold, and would hold once that place
+    // is in the set (one more cell fits the room the lists keep for growth,
+    // counted in both).
     qint64 HeldBytes() const;
     qint64 HeldBytesWith(quint32 index) const;
     const UsedPlaces& Places() const { return mPlaces; }

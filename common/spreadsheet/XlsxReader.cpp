@@ -21,7 +21,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
-#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -49,6 +48,9 @@ constexpr qint64 kMaxElementCost = qint64(8) << 20;
 // million rows of 15 columns takes some 500-750 MB; without a bound, a few
 // megabytes of compressed blanks keep the window busy for minutes.
 constexpr qint64 kMaxInflatedPartBytes = qint64(2) << 30;
+// No list of shared texts within that bound holds more texts: each takes at
+// least "<si/>". A cell naming a later one names none.
+constexpr qint64 kMaxSharedTexts = kMaxInflatedPartBytes / 5;
 constexpr size_t kMaxCellStyles = 65536;
 constexpr size_t kMaxNumberFormats = 4096;
 constexpr qsizetype kMaxFormatCodeChars = 1024;
@@ -874,7 +876,7 @@ private:
     quint32 SharedTextIndex(const pugi::xml_node& v) const {
         const char* raw = v.text().get();
         size_t index = 0;
-        if (!ParseIndex(raw, &index) || index >= std::numeric_limits<quint32>::max())
+        if (!ParseIndex(raw, &index) || index >= size_t(kMaxSharedTexts))
             RaiseIncorrectXlsFile(mPath, QStringLiteral("잘못된 공유 문자열 번호 %1").arg(Utf8(raw)));
         return quint32(index);
     }

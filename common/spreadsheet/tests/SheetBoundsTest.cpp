@@ -117,7 +117,7 @@ const QByteArray kOneCell = R"(<row r="1"><c r="A1"><v>1</v></c></row>)";
 // A workbook whose list of shared texts holds 100,000,000 empty texts (some
 // 500 MB of text, 500 KB of file) and whose one cell uses the one given;
 // made once for the cases that load it under different bounds.
-QString SharedTexts(const SheetBounds& t, const QString& name, int used) {
+QString SharedTexts(const SheetBounds& t, const QString& name, qint64 used) {
     if (QFile::exists(t.Path(name)))
         return t.Path(name);
     const QString path = t.Workbook(name, "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>" + QByteArray::number(used) +
@@ -239,6 +239,15 @@ TEST_F(SheetBounds, CraftedFilesAreRefusedOrLoadedWithinTheMemoryBound) {
          0,
          0,
          {"잘못된 공유 문자열 번호 100000000"}},
+        // No list of texts within the inflated bound reaches it: refused
+        // before a place is kept for it.
+        {"a shared text past any list's end",
+         [](const SheetBounds& t) { return SharedTexts(t, "shared-beyond.xlsx", 4000000000); },
+         "workbook",
+         0,
+         0,
+         0,
+         {"잘못된 공유 문자열 번호 4000000000"}},
         {"a relationship that leads out of the workbook",
          [](const SheetBounds& t) {
              const QString path = t.Workbook("outside.xlsx", kOneCell);
