@@ -189,6 +189,28 @@ const QString kNulRefusal = "xl/worksheets/sheet1.xml: XML이 올바르지 않�
 const QString kSheetInflated = "xl/worksheets/sheet1.xml 항목의 압축을 풀면 2.0 GB를 넘습니다";
 const QString kStylesInflated = "xl/styles.xml 항목의 압축을 풀면 2.0 GB를 넘습니다";
 
+// Loads each case's file in a process of its own and checks its verdict and
+// that its peak stayed within the bound.
+template <size_t N> void ExpectEachWithinItsBound(const SheetBounds& t, const BoundCase (&cases)[N]) {
+    for (const BoundCase& c : cases) {
+        const QString path = c.make(t);
+        const ProbeResult r = Probe(path, c.kind, c.limit);
+        if (c.refusal.isEmpty()) {
+            EXPECT_EQ(r.verdict, "loaded") << c.name << ": " << r.message.toStdString();
+            EXPECT_EQ(r.rows, c.rows) << c.name;
+            EXPECT_EQ(r.cols, c.cols) << c.name;
+        } else {
+            EXPECT_EQ(r.verdict, "refused") << c.name;
+            EXPECT_TRUE(r.message.contains(path)) << c.name << ": " << r.message.toStdString();
+            for (const QString& part : c.refusal)
+                EXPECT_TRUE(r.message.contains(part)) << c.name << ": " << r.message.toStdString();
+        }
+        EXPECT_LE(r.peakBytes, PeakBound(c.limit)) << c.name << ": peak " << r.peakBytes / kMB << " MB";
+        std::printf("%-55s %-8s peak %4lld MB (bound %lld MB), %.1f s\n", c.name, qPrintable(r.verdict),
+                    r.peakBytes / kMB, PeakBound(c.limit) / kMB, double(r.elapsedMs) / 1000);
+    }
+}
+
 TEST_F(SheetBounds, CraftedFilesAreRefusedOrLoadedWithinTheMemoryBound) {
     if (!kMemoryMeasurable)
         GTEST_SKIP() << kMemoryNotMeasurableReason;
@@ -372,18 +394,6 @@ TEST_F(SheetBounds, CraftedFilesAreRefusedOrLoadedWithinTheMemoryBound) {
         RefusedWorkbook("8 GiB of blanks in the styles",
                         [](const SheetBounds& t) { return Blanks(t, "blank-styles.xlsx", BlankPart::Styles); },
                         kStylesInflated),
-        RefusedWorkbook("8 GiB of blanks before the rows, the archive not telling",
-                        [](const SheetBounds& t) {
-                            return Blanks(t, "blank-sheet-hidden.xlsx", BlankPart::Sheet,
-                                          DeclaredSize::WithoutRepeats);
-                        },
-                        kSheetInflated),
-        RefusedWorkbook("8 GiB of blanks in the styles, the archive not telling",
-                        [](const SheetBounds& t) {
-                            return Blanks(t, "blank-styles-hidden.xlsx", BlankPart::Styles,
-                                          DeclaredSize::WithoutRepeats);
-                        },
-                        kStylesInflated),
         {"100,000 rows of 15 numbers past the bound",
          [](const SheetBounds& t) { return t.Workbook("tall.xlsx", NumberRows(100000)); },
          "workbook",
@@ -439,6 +449,30 @@ TEST_F(SheetBounds, CraftedFilesAreRefusedOrLoadedWithinTheMemoryBound) {
          0,
          0,
          {"파일이 너무 커서 불러올 수 없습니다", "파일 크기 1.", "약 1.0 MB까지"}},
+    };
+    ExpectEachWithinItsBound(*this, cases);
+}
+
+// The files that take longest to refuse, in a test of their own so that
+// they run beside the others: a part that hides its size is refused only
+// once it has inflated to the bound, and a .csv of one field is decoded
+// whole before it is measured.
+TEST_F(SheetBounds, FilesRefusedOnlyOnceReadWholeStayWithinTheMemoryBound) {
+    if (!kMemoryMeasurable)
+        GTEST_SKIP() << kMemoryNotMeasurableReason;
+    const BoundCase cases[] = {
+        RefusedWorkbook("8 GiB of blanks before the rows, the archive not telling",
+                        [](const SheetBounds& t) {
+                            return Blanks(t, "blank-sheet-hidden.xlsx", BlankPart::Sheet,
+                                          DeclaredSize::WithoutRepeats);
+                        },
+                        kSheetInflated),
+        RefusedWorkbook("8 GiB of blanks in the styles, the archive not telling",
+                        [](const SheetBounds& t) {
+                            return Blanks(t, "blank-styles-hidden.xlsx", BlankPart::Styles,
+                                          DeclaredSize::WithoutRepeats);
+                        },
+                        kStylesInflated),
         // No UTF-8, so decoded as the Korean code page; one field as long as the file.
         {"100 MB of byte 0xFF",
          [](const SheetBounds& t) { return t.WriteFile("ff.csv", QByteArray(100000000, '\xFF')); },
@@ -458,23 +492,7 @@ TEST_F(SheetBounds, CraftedFilesAreRefusedOrLoadedWithinTheMemoryBound) {
          0,
          {"시트가 너무 커서 불러올 수 없습니다", "1행 × 1열"}},
     };
-    for (const BoundCase& c : cases) {
-        const QString path = c.make(*this);
-        const ProbeResult r = Probe(path, c.kind, c.limit);
-        if (c.refusal.isEmpty()) {
-            EXPECT_EQ(r.verdict, "loaded") << c.name << ": " << r.message.toStdString();
-            EXPECT_EQ(r.rows, c.rows) << c.name;
-            EXPECT_EQ(r.cols, c.cols) << c.name;
-        } else {
-            EXPECT_EQ(r.verdict, "refused") << c.name;
-            EXPECT_TRUE(r.message.contains(path)) << c.name << ": " << r.message.toStdString();
-            for (const QString& part : c.refusal)
-                EXPECT_TRUE(r.message.contains(part)) << c.name << ": " << r.message.toStdString();
-        }
-        EXPECT_LE(r.peakBytes, PeakBound(c.limit)) << c.name << ": peak " << r.peakBytes / kMB << " MB";
-        std::printf("%-55s %-8s peak %4lld MB (bound %lld MB), %.1f s\n", c.name, qPrintable(r.verdict),
-                    r.peakBytes / kMB, PeakBound(c.limit) / kMB, double(r.elapsedMs) / 1000);
-    }
+    ExpectEachWithinItsBound(*this, cases);
 }
 
 // A tag list of a million rows, as varied as a register's: serials, tag IDs,
