@@ -140,10 +140,10 @@ SheetTable ParseCsv(const QString& text, QChar delimiter, const SheetBudget& bud
         // fields would otherwise fill the memory long before it ends.
         if (!counting && (col >= kMaxLoadedColumns || row >= std::numeric_limits<int>::max() - 1))
             startCounting();
-        // Its copy in the table and the grid's copy of that.
-        const qsizetype fieldChars = isBuilt ? built.size() : run.size();
-        if (!counting && !fits(2 * qint64(built.capacity()) + 4 * qint64(fieldChars)))
-            startCounting();
+        // Its copy in the table and the grid's copy of that cost what a
+        // field growing to its length holds.
+        if (!counting)
+            canGrowBy(0);
         if (!counting) {
             const QStringView field = isBuilt ? QStringView(built) : run;
             if (size_t(col) < kPooledColumns) {
