@@ -112,6 +112,17 @@ void SheetTable::Replace(QString& cell, const QString& text) {
     cell = text;
 }
 
+void SheetTable::Share(QString& cell, const QString& text) {
+    mHeld -= OwnBytes(cell);
+    mChars += text.size() - cell.size();
+    cell = text;
+}
+
+void SheetTable::ShareIn(int row, int col, const QString& held, const QString& text) {
+    if (HoldsSame(row, col, held))
+        Share(mRows[size_t(row)][size_t(col)], text);
+}
+
 bool SheetTable::HoldsSame(int row, int col, const QString& text) const {
     if (row < 0 || col < 0 || row >= RowCount())
         return false;

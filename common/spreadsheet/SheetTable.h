@@ -48,13 +48,15 @@ public:
     // places of the cells that do, row by row.
     bool HoldsSame(int row, int col, const QString& text) const;
     std::vector<std::pair<int, int>> PlacesHolding(const QString& text) const;
-    // Gives each cell that holds that very text, row by row, the text next()
-    // returns in turn.
-    template <typename Next> void ReplaceEach(const QString& held, Next&& next) {
+    // Gives the cell that holds that very text, or each such cell row by row,
+    // a text that another holder keeps and counts (the list it was read
+    // into), so the table counts none of it.
+    void ShareIn(int row, int col, const QString& held, const QString& text);
+    template <typename Next> void ShareInEach(const QString& held, Next&& next) {
         for (std::vector<QString>& cells : mRows)
             for (QString& cell : cells)
                 if (cell.constData() == held.constData())
-                    Replace(cell, next());
+                    Share(cell, next());
     }
 
     // What the table holds in memory, in bytes: a place for each cell up to
@@ -73,6 +75,7 @@ public:
 private:
     void Recount();
     void Replace(QString& cell, const QString& text);
+    void Share(QString& cell, const QString& text);
 
     // Each row holds its cells up to its last one that was given a text, so a
     // table costs what its texts cost, not its rectangle, and grows in

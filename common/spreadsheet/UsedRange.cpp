@@ -21,8 +21,8 @@ void UsedRangeBuilder::AddLater(int row, int col) {
 }
 
 void UsedRangeBuilder::Fill(int row, int col, const QString& text) {
-    if (!mCounting && mTable.HoldsSame(row - mOriginRow, col - mOriginCol, Placeholder()))
-        mTable.SetCell(row - mOriginRow, col - mOriginCol, text);
+    if (!mCounting)
+        mTable.ShareIn(row - mOriginRow, col - mOriginCol, Placeholder(), text);
 }
 
 std::vector<std::pair<int, int>> UsedRangeBuilder::WaitingPlaces() const {

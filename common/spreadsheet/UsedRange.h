@@ -29,13 +29,13 @@ public:
     // read once the sheet has told which are used): it takes its place now,
     // and Fill gives it its text unless a later cell took the place.
     // FillInOrder gives the cells still waiting their texts row by row, as
-    // next returns them. The fill holds no more memory (the texts are
-    // shared); the caller's next SetOtherBytes checks the grid's copy.
+    // next returns them. The texts stay the caller's to hold and count until
+    // the table is taken; its next SetOtherBytes checks the grid's copy.
     void AddLater(int row, int col);
     void Fill(int row, int col, const QString& text);
     template <typename Next> void FillInOrder(Next&& next) {
         if (!mCounting)
-            mTable.ReplaceEach(Placeholder(), next);
+            mTable.ShareInEach(Placeholder(), next);
     }
     // The sheet positions of the cells waiting their texts, row by row.
     std::vector<std::pair<int, int>> WaitingPlaces() const;

@@ -779,7 +779,7 @@ public:
             return;
         mShared.EndOfSheet();
         const UsedPlaces& used = mShared.Places();
-        std::vector<QString> texts;
+        std::vector<QString>& texts = mUsedTexts;
         texts.reserve(size_t(used.Count()));
         qint64 textBytes = 0;
         auto heldBytes = [&] {
@@ -815,11 +815,17 @@ public:
         if (next >= 0)
             RaiseIncorrectXlsFile(mPath, QStringLiteral("잘못된 공유 문자열 번호 %1").arg(next));
         mShared.Fill(texts);
-        // The table holds the texts from now on, as their only holder.
-        mUsed.SetOtherBytes(textBytes);
+        // The list keeps holding the texts until the table is taken, so that
+        // they stay counted here once, not again by the table for each text
+        // that only one cell uses.
+        mUsed.SetOtherBytes(heldBytes());
     }
 
-    SheetTable Table() { return mUsed.Table(); }
+    SheetTable Table() {
+        SheetTable table = mUsed.Table();
+        mUsedTexts = {};
+        return table;
+    }
 
 private:
     void AddRow(const pugi::xml_node& rowNode) {
@@ -905,6 +911,8 @@ private:
     int mRowIndex = -1;
     UsedRangeBuilder mUsed;
     SharedTextCells mShared;
+    // The shared texts the cells use, in the order of their places.
+    std::vector<QString> mUsedTexts;
     qint64 mSharedBytes = 0;
 };
 

@@ -127,6 +127,18 @@ QString SharedTexts(const SheetBounds& t, const QString& name, qint64 used) {
     return path;
 }
 
+// A workbook of that many rows whose one cell each holds a shared text of
+// its own, as a list of TAG IDs is stored.
+QString DistinctSharedTexts(const SheetBounds& t, const QString& name, int rows) {
+    QByteArray cells, texts;
+    for (int r = 0; r < rows; ++r) {
+        cells += "<row r=\"" + QByteArray::number(r + 1) + "\"><c r=\"A" + QByteArray::number(r + 1) +
+                 "\" t=\"s\"><v>" + QByteArray::number(r) + "</v></c></row>";
+        texts += "<si><t>GJA10450" + QByteArray::number(201900000000LL + r) + "01</t></si>";
+    }
+    return t.Workbook(name, cells, {{"xl/sharedStrings.xml", "<sst " + kNs + ">" + texts + "</sst>"}});
+}
+
 // The sheet's first run of rows, all but full, then a row of count elements
 // of the given text: the largest run and element the reader takes at once.
 QString RunAndElement(const SheetBounds& t, const QString& name, const QByteArray& element, int count) {
@@ -270,6 +282,15 @@ TEST_F(SheetBounds, CraftedFilesAreRefusedOrLoadedWithinTheMemoryBound) {
          0,
          0,
          {"잘못된 공유 문자열 번호 4000000000"}},
+        // Each text counted once, in the list that holds it while the
+        // table is built: some 26 MB, not 31.
+        {"100,000 distinct shared texts within 28 MB",
+         [](const SheetBounds& t) { return DistinctSharedTexts(t, "distinct-shared.xlsx", 100000); },
+         "workbook",
+         28 * kMB,
+         100000,
+         1,
+         {}},
         {"a relationship that leads out of the workbook",
          [](const SheetBounds& t) {
              const QString path = t.Workbook("outside.xlsx", kOneCell);
